@@ -1,0 +1,87 @@
+#include "move_size.h"
+
+#include "host_api.h"
+#include "placement.h"
+#include "plugin_state.h"
+
+enum {
+    MIN_WIDTH = 40,
+    MIN_HEIGHT = 20,
+    SNAP_DISTANCE = 10,
+    SNAP_TO_SCREEN = 1,
+    SC_SIZE_BOTTOMRIGHT = SC_SIZE | WMSZ_BOTTOMRIGHT, // 0xF008
+    SC_MOVE_CAPTION = SC_MOVE | HTCAPTION             // 0xF012
+};
+
+static bool keyDown(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+LRESULT onLeftButtonDown(HWND window)
+{
+    UpdateWindow(window);
+    if (keyDown(VK_MENU)) {
+        PostMessageA(window, WM_SYSCOMMAND, SC_SIZE_BOTTOMRIGHT, 0);
+        state.isSizing = true;
+    } else if (keyDown(VK_CONTROL)) {
+        PostMessageA(window, WM_SYSCOMMAND, SC_MOVE_CAPTION, 0);
+    }
+    return 0;
+}
+
+LRESULT onEnterSizeMove(void)
+{
+    state.isMoving = true;
+    return 0;
+}
+
+// The flags are not read: the minimum binds whatever SWP_NOSIZE says.
+LRESULT onWindowPosChanging(WINDOWPOS *proposal)
+{
+    if (!state.isMoving)
+        return 0;
+    if (state.snapWindow && !state.isSizing)
+        SnapWindowToEdge(proposal, SNAP_DISTANCE, SNAP_TO_SCREEN);
+    if (proposal->cx < MIN_WIDTH)
+        proposal->cx = MIN_WIDTH;
+    if (proposal->cy < MIN_HEIGHT)
+        proposal->cy = MIN_HEIGHT;
+    return 0;
+}
+
+LRESULT onWindowPosChanged(const WINDOWPOS *final)
+{
+    if (!state.isMoving)
+        return 0;
+    if (state.isSizing) {
+        state.width = final->cx;
+        state.height = final->cy;
+        invalidateContent();
+    }
+    if (!state.isInSlit) {
+        state.xpos = final->x;
+        state.ypos = final->y;
+    }
+    return 0;
+}
+
+LRESULT onExitSizeMove(HWND window)
+{
+    if (state.isMoving) {
+        if (state.isInSlit) {
+            SendMessageA(hwndSlit, SLIT_MSG_RELAYOUT, 0, (LPARAM)window);
+        } else {
+            WriteInt(rcPath, KEY_XPOS, state.xpos);
+            WriteInt(rcPath, KEY_YPOS, state.ypos);
+        }
+        if (state.isSizing) {
+            WriteInt(rcPath, KEY_WIDTH, state.width);
+            WriteInt(rcPath, KEY_HEIGHT, state.height);
+        }
+    }
+    state.isSizing = false;
+    state.isMoving = false;
+    applyPlacement();
+    return 0;
+}

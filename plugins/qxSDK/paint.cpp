@@ -1,0 +1,34 @@
+#include "paint.h"
+
+#include "host_api.h"
+#include "plugin_state.h"
+
+LRESULT onPaint(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    // The state's size, not the paint record's: the whole window is drawn every time.
+    RECT rect = { 0, 0, state.width, state.height };
+    paintContent(dc, &rect);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+void paintContent(HDC dc, RECT *rect)
+{
+    MakeStyleGradient(dc, rect, &state.style, state.drawBorder);
+    if (state.windowText[0] == '\0')
+        return;
+
+    HGDIOBJ oldFont = SelectObject(dc, state.hFont);
+    int inset = state.style.edgeInset + state.style.textMargin;
+    if (state.drawBorder)
+        inset += state.style.borderWidth;
+    RECT textRect = { rect->left + inset, rect->top + inset,
+                      rect->right - inset, rect->bottom - inset };
+    SetTextColor(dc, state.style.textColor);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, state.windowText, -1, &textRect,
+              (UINT)state.style.justify | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
+}

@@ -1,0 +1,77 @@
+#include "placement.h"
+
+#include "host_api.h"
+#include "plugin_state.h"
+
+// An edge minus a size, kept in the int range: sizes come from a hand-edited file.
+static int32_t edgeMinus(LONG edge, int32_t size)
+{
+    int64_t value = (int64_t)edge - size;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    return (int32_t)value;
+}
+
+int32_t clampToRange(int32_t value, int32_t lower, int32_t upper)
+{
+    if (value < lower)
+        return lower;
+    if (value > upper)
+        return upper;
+    return value;
+}
+
+void invalidateContent(void)
+{
+    InvalidateRect(state.hwndPlugin, NULL, FALSE);
+}
+
+static void placeDocked(void)
+{
+    SetWindowPos(state.hwndPlugin, NULL, 0, 0, state.width, state.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+    if (state.isInSlit) {
+        SendMessageA(hwndSlit, SLIT_MSG_RELAYOUT, 0, (LPARAM)state.hwndPlugin);
+        return;
+    }
+    SetTransparency(state.hwndPlugin, 255);
+    state.isInSlit = true;
+    SendMessageA(hwndSlit, SLIT_MSG_DOCK, 0, (LPARAM)state.hwndPlugin);
+}
+
+static void placeFloating(void)
+{
+    if (state.isInSlit) {
+        SendMessageA(hwndSlit, SLIT_MSG_UNDOCK, 0, (LPARAM)state.hwndPlugin);
+        state.isInSlit = false;
+    }
+
+    // The z-order is touched only when the wanted band differs from the one last applied.
+    HWND insertAfter = NULL;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING;
+    if (state.alwaysOnTop != state.isOnTop) {
+        state.isOnTop = state.alwaysOnTop;
+        insertAfter = state.alwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST;
+        flags &= ~SWP_NOZORDER;
+    }
+
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    state.xpos = clampToRange(state.xpos, desktop.left, edgeMinus(desktop.right, state.width));
+    state.ypos = clampToRange(state.ypos, desktop.top, edgeMinus(desktop.bottom, state.height));
+
+    SetWindowPos(state.hwndPlugin, insertAfter, state.xpos, state.ypos, state.width, state.height,
+                 flags);
+    SetTransparency(state.hwndPlugin, state.alphaEnabled ? state.alphaValue : 255);
+}
+
+void applyPlacement(void)
+{
+    if (state.useSlit && hwndSlit)
+        placeDocked();
+    else
+        placeFloating();
+    invalidateContent();
+}

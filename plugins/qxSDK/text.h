@@ -1,0 +1,18 @@
+// Bounded text helpers: every copy and format into a fixed buffer is cut to fit and always
+// NUL-terminated. ASCII-only case folding, so comparisons do not depend on the locale.
+#ifndef QXSDK_TEXT_H
+#define QXSDK_TEXT_H
+
+#include <stddef.h>
+
+// Copies at most size - 1 bytes of source and terminates; returns the length copied.
+size_t copyText(char *dest, size_t size, const char *source);
+// Formats like printf into dest, cut to fit and terminated.
+void formatText(char *dest, size_t size, const char *format, ...);
+
+char asciiLower(char c);
+// The first n characters of a and b are equal ignoring ASCII case; a shorter text differs.
+bool equalsIgnoreCaseN(const char *a, const char *b, size_t n);
+bool equalsIgnoreCase(const char *a, const char *b);
+
+#endif
