@@ -1,0 +1,136 @@
+// What the host tells plug-ins about itself (its window is in host_window.cpp): version text,
+// settings file path, editor, and starting programs.
+#include "core_internal.h"
+#include "host_core.h"
+#include "host_text.h"
+#include "trace.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#define HOST_VERSION   "Quenmoor 1.17"
+#define TESSIK_VERSION "Tessik 1.0"
+
+const char *GetQXVersion(void)
+{
+    const char *version = hostOptions.tessik ? TESSIK_VERSION : HOST_VERSION;
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "GetQXVersion");
+        traceReturns(&line);
+        traceText(&line, version);
+        traceEnd(&line);
+    }
+    return version;
+}
+
+// The folder of a module's file, with its closing backslash; false when it does not fit.
+static bool moduleFolder(HINSTANCE module, char *folder, size_t size)
+{
+    DWORD n = GetModuleFileNameA(module, folder, (DWORD)size);
+    if (n == 0 || n >= size) {
+        folder[0] = '\0';
+        return false;
+    }
+    while (n > 0 && folder[n - 1] != '\\' && folder[n - 1] != '/')
+        n--;
+    folder[n] = '\0';
+    return true;
+}
+
+// <settings folder>\<file name>, or beside the module when no folder is set. False, with as
+// much of the path as fits, when it is cut.
+BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
+{
+    BOOL whole = FALSE;
+    if (path) {
+        path[0] = '\0';
+        char folder[MAX_PATH];
+        bool found = true;
+        if (hostOptions.settingsFolder[0])
+            copyText(folder, sizeof folder, hostOptions.settingsFolder);
+        else
+            found = moduleFolder(module, folder, sizeof folder);
+        if (found && fileName) {
+            size_t n = strlen(folder);
+            bool separated = n == 0 || folder[n - 1] == '\\' || folder[n - 1] == '/';
+            whole = appendText(path, MAX_PATH, folder) &&
+                    (separated || appendText(path, MAX_PATH, "\\")) &&
+                    appendText(path, MAX_PATH, fileName);
+        }
+    }
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "FindRCFile");
+        traceText(&line, path);
+        traceText(&line, fileName);
+        tracePointer(&line, module);
+        traceReturns(&line);
+        traceBool(&line, whole);
+        traceEnd(&line);
+    }
+    return whole;
+}
+
+void GetQuenmoorEditor(char *editor)
+{
+    if (editor)
+        copyText(editor, MAX_PATH, hostOptions.editor);
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "GetQuenmoorEditor");
+        tracePointer(&line, editor);
+        traceReturns(&line);
+        traceText(&line, editor ? editor : NULL);
+        traceEnd(&line);
+    }
+}
+
+BOOL hostExecuteWithShell(HWND owner, const char *verb, const char *program,
+                          const char *arguments, const char *directory, int show)
+{
+    return (INT_PTR)ShellExecuteA(owner, verb, program, arguments, directory, show) > 32;
+}
+
+static void recordExecute(HWND owner, const char *verb, const char *program,
+                          const char *arguments, const char *directory, int show, bool quiet)
+{
+    if (hostRecords.executeCount >= HOST_RECORD_REQUESTS) {
+        hostRecords.dropped++;
+        return;
+    }
+    HostExecuteRecord *record = &hostRecords.executes[hostRecords.executeCount++];
+    record->owner = owner;
+    copyText(record->verb, sizeof record->verb, verb);
+    copyText(record->program, sizeof record->program, program);
+    copyText(record->arguments, sizeof record->arguments, arguments);
+    copyText(record->directory, sizeof record->directory, directory);
+    record->show = show;
+    record->quiet = quiet;
+}
+
+BOOL QXExecute(HWND owner, const char *verb, const char *program, const char *arguments,
+               const char *directory, int show, bool quiet)
+{
+    recordExecute(owner, verb, program, arguments, directory, show, quiet);
+    BOOL started = program != NULL; // recorded only, it counts as started
+    if (hostOptions.executeAction && program)
+        started = hostOptions.executeAction(owner, verb, program, arguments, directory, show);
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "QXExecute");
+        tracePointer(&line, owner);
+        traceText(&line, verb);
+        traceText(&line, program);
+        traceText(&line, arguments);
+        traceText(&line, directory);
+        traceInt(&line, show);
+        traceBool(&line, quiet);
+        traceReturns(&line);
+        traceBool(&line, started);
+        traceEnd(&line);
+    }
+    if (!started && !quiet)
+        fprintf(stderr, "quenmoor: could not start %s\n", program ? program : "(no program)");
+    return started;
+}

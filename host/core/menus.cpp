@@ -1,0 +1,229 @@
+// Menus plug-ins describe: MakeNamedMenu and the item functions build a tree in a fixed pool,
+// ShowMenu copies the tree into the record and hands the copy to the show action.
+//
+// A menu id names one menu: every MakeNamedMenu of an id gives the same menu, emptied, so a
+// plug-in rebuilding its menu reuses its slots. A menu stays as built until its id is built
+// again or, with the pool full, a new id takes the slot built longest ago.
+#include "core_internal.h"
+#include "host_core.h"
+#include "host_text.h"
+#include "trace.h"
+
+#include <string.h>
+
+enum {
+    MENU_POOL_SIZE    = 32,
+    MENU_RECORD_DEPTH = 8   // submenus nested deeper are not copied into the record
+};
+
+static Menu     menuPool[MENU_POOL_SIZE];
+static unsigned menuBuilds;
+
+static Menu menuRecord[HOST_RECORD_MENUS];
+static int  menuRecordCount;
+
+// Plug-ins hand back pointers we gave them; anything else is ignored.
+static Menu *poolMenu(Menu *menu)
+{
+    for (int i = 0; i < MENU_POOL_SIZE; i++)
+        if (menu == &menuPool[i] && menu->inUse)
+            return menu;
+    return NULL;
+}
+
+static Menu *slotFor(const char *menuId)
+{
+    if (menuId && *menuId)
+        for (int i = 0; i < MENU_POOL_SIZE; i++)
+            if (menuPool[i].inUse && strncmp(menuPool[i].id, menuId, MENU_ID_SIZE - 1) == 0)
+                return &menuPool[i];
+    Menu *oldest = &menuPool[0];
+    for (int i = 0; i < MENU_POOL_SIZE; i++) {
+        if (!menuPool[i].inUse)
+            return &menuPool[i];
+        if (menuPool[i].buildStamp < oldest->buildStamp)
+            oldest = &menuPool[i];
+    }
+    return oldest;
+}
+
+Menu *MakeNamedMenu(const char *title, const char *menuId, bool popup)
+{
+    Menu *menu = slotFor(menuId);
+    memset(menu, 0, sizeof *menu);
+    menu->inUse = true;
+    menu->buildStamp = ++menuBuilds;
+    menu->popup = popup;
+    copyText(menu->id, sizeof menu->id, menuId);
+    copyText(menu->title, sizeof menu->title, title);
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "MakeNamedMenu");
+        traceText(&line, title);
+        traceText(&line, menuId);
+        traceBool(&line, popup);
+        traceReturns(&line);
+        tracePointer(&line, menu);
+        traceEnd(&line);
+    }
+    return menu;
+}
+
+// The next free item of a menu we made, or null: a full menu drops further items.
+static MenuItem *newItem(Menu *menu, int kind, const char *label)
+{
+    menu = poolMenu(menu);
+    if (!menu || menu->itemCount >= MENU_MAX_ITEMS)
+        return NULL;
+    MenuItem *item = &menu->items[menu->itemCount++];
+    memset(item, 0, sizeof *item);
+    item->kind = kind;
+    copyText(item->label, sizeof item->label, label);
+    return item;
+}
+
+static void traceItem(const char *function, Menu *menu, const char *label, const char *command)
+{
+    TraceLine line;
+    traceBegin(&line, function);
+    tracePointer(&line, menu);
+    traceText(&line, label);
+    if (command)
+        traceText(&line, command);
+    traceEnd(&line);
+}
+
+void MakeMenuItem(Menu *menu, const char *label, const char *command, bool ticked)
+{
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "MakeMenuItem");
+        tracePointer(&line, menu);
+        traceText(&line, label);
+        traceText(&line, command);
+        traceBool(&line, ticked);
+        traceEnd(&line);
+    }
+    MenuItem *item = newItem(menu, MENU_ITEM_COMMAND, label);
+    if (!item)
+        return;
+    copyText(item->command, sizeof item->command, command);
+    item->ticked = ticked;
+}
+
+void MakeMenuItemInt(Menu *menu, const char *label, const char *command, int value, int minimum,
+                     int maximum)
+{
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "MakeMenuItemInt");
+        tracePointer(&line, menu);
+        traceText(&line, label);
+        traceText(&line, command);
+        traceInt(&line, value);
+        traceInt(&line, minimum);
+        traceInt(&line, maximum);
+        traceEnd(&line);
+    }
+    MenuItem *item = newItem(menu, MENU_ITEM_INT, label);
+    if (!item)
+        return;
+    copyText(item->command, sizeof item->command, command);
+    item->value = value;
+    item->minimum = minimum;
+    item->maximum = maximum;
+}
+
+void MakeMenuItemString(Menu *menu, const char *label, const char *command, const char *text)
+{
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "MakeMenuItemString");
+        tracePointer(&line, menu);
+        traceText(&line, label);
+        traceText(&line, command);
+        traceText(&line, text);
+        traceEnd(&line);
+    }
+    MenuItem *item = newItem(menu, MENU_ITEM_STRING, label);
+    if (!item)
+        return;
+    copyText(item->command, sizeof item->command, command);
+    copyText(item->text, sizeof item->text, text);
+}
+
+void MakeSubmenu(Menu *parent, Menu *child, const char *label)
+{
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "MakeSubmenu");
+        tracePointer(&line, parent);
+        tracePointer(&line, child);
+        traceText(&line, label);
+        traceEnd(&line);
+    }
+    if (!poolMenu(child))
+        return;
+    MenuItem *item = newItem(parent, MENU_ITEM_SUBMENU, label);
+    if (item)
+        item->submenu = child;
+}
+
+void MakeMenuNOP(Menu *menu, const char *label)
+{
+    if (traceOn())
+        traceItem("MakeMenuNOP", menu, label, NULL);
+    newItem(menu, (label && *label) ? MENU_ITEM_NOP : MENU_ITEM_SEPARATOR, label);
+}
+
+// Copies menu and its submenus into the record. A submenu that does not fit (the record full,
+// or nested too deep, as a menu that contains itself is) stays an item with a null submenu.
+static Menu *recordTree(const Menu *menu, int depth)
+{
+    if (menuRecordCount >= HOST_RECORD_MENUS)
+        return NULL;
+    Menu *copy = &menuRecord[menuRecordCount++];
+    *copy = *menu;
+    for (int i = 0; i < copy->itemCount; i++) {
+        MenuItem *item = &copy->items[i];
+        Menu *child = item->submenu;
+        item->submenu = NULL;
+        if (child && depth + 1 < MENU_RECORD_DEPTH)
+            item->submenu = recordTree(child, depth + 1);
+    }
+    return copy;
+}
+
+void ShowMenu(Menu *menu)
+{
+    if (traceOn()) {
+        TraceLine line;
+        traceBegin(&line, "ShowMenu");
+        tracePointer(&line, menu);
+        traceEnd(&line);
+    }
+    menu = poolMenu(menu);
+    if (!menu)
+        return;
+    menuRecordCount = 0;
+    const Menu *shown = recordTree(menu, 0);
+    hostRecords.showMenuCount++;
+    if (hostOptions.showMenuAction)
+        hostOptions.showMenuAction(shown);
+}
+
+const Menu *hostLastMenu(void)
+{
+    return menuRecordCount ? &menuRecord[0] : NULL;
+}
+
+void resetMenuRecord(void)
+{
+    menuRecordCount = 0;
+}
+
+void menusClear(void)
+{
+    memset(menuPool, 0, sizeof menuPool);
+    menuBuilds = 0;
+}

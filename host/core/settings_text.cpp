@@ -1,0 +1,187 @@
+// The line rules of the settings store (see settings_store.cpp for the whole list).
+#include "settings_text.h"
+
+#include <limits.h>
+#include <string.h>
+
+namespace {
+
+struct Line {
+    size_t begin;
+    size_t contentEnd; // where the line ending (LF, or CR LF) starts
+    size_t next;       // the start of the following line, or the text's size
+};
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+Line lineAt(const std::string &text, size_t begin)
+{
+    Line line;
+    line.begin = begin;
+    size_t lf = text.find('\n', begin);
+    line.next = (lf == std::string::npos) ? text.size() : lf + 1;
+    line.contentEnd = (lf == std::string::npos) ? text.size() : lf;
+    // A CR before the LF, or a CR that ends the text, belongs to the line ending.
+    if (line.contentEnd > begin && text[line.contentEnd - 1] == '\r')
+        line.contentEnd--;
+    return line;
+}
+
+// Where the key of the line ends (just after its first colon), or 0 for a comment or a line
+// without a colon.
+size_t keyEnd(const std::string &text, const Line &line)
+{
+    if (line.begin == line.contentEnd)
+        return 0;
+    char first = text[line.begin];
+    if (first == '#' || first == '!')
+        return 0;
+    const char *start = text.data() + line.begin;
+    const void *colon = memchr(start, ':', line.contentEnd - line.begin);
+    return colon ? (size_t)((const char *)colon - text.data()) + 1 : 0;
+}
+
+bool lineHasKey(const std::string &text, const Line &line, const char *key, size_t keyLength)
+{
+    size_t end = keyEnd(text, line);
+    if (!end || end - line.begin != keyLength)
+        return false;
+    for (size_t i = 0; i < keyLength; i++)
+        if (lowerAscii(text[line.begin + i]) != lowerAscii(key[i]))
+            return false;
+    return true;
+}
+
+// The first line holding key; its begin is npos when there is none.
+Line findLine(const std::string &text, const char *key)
+{
+    size_t keyLength = strlen(key);
+    for (size_t at = 0; at < text.size();) {
+        Line line = lineAt(text, at);
+        if (lineHasKey(text, line, key, keyLength))
+            return line;
+        at = line.next;
+    }
+    Line none = { std::string::npos, 0, 0 };
+    return none;
+}
+
+// The line ending new lines get: that of the text's first line, CR LF for a text without one.
+const char *lineEndingOf(const std::string &text)
+{
+    size_t lf = text.find('\n');
+    if (lf == std::string::npos || (lf > 0 && text[lf - 1] == '\r'))
+        return "\r\n";
+    return "\n";
+}
+
+std::string settingLine(const char *key, const char *value)
+{
+    std::string line = key;
+    if (value && *value) {
+        line += ' ';
+        for (const char *p = value; *p; p++)
+            line += (*p == '\r' || *p == '\n') ? ' ' : *p; // a value never adds a line
+    }
+    return line;
+}
+
+size_t withoutTrailingBlanks(const std::string &value)
+{
+    size_t n = value.size();
+    while (n > 0 && isBlank(value[n - 1]))
+        n--;
+    return n;
+}
+
+} // namespace
+
+bool settingsFindValue(const std::string &text, const char *key, std::string *value)
+{
+    if (!key)
+        return false;
+    Line line = findLine(text, key);
+    if (line.begin == std::string::npos)
+        return false;
+    size_t at = line.begin + strlen(key);
+    while (at < line.contentEnd && isBlank(text[at]))
+        at++;
+    if (value)
+        value->assign(text, at, line.contentEnd - at);
+    return true;
+}
+
+bool settingsKeyIsWritable(const char *key)
+{
+    if (!key || !*key || key[0] == '#' || key[0] == '!')
+        return false;
+    const char *colon = strchr(key, ':');
+    if (!colon || colon[1] != '\0')
+        return false;
+    return !strpbrk(key, "\r\n");
+}
+
+std::string settingsWithValue(const std::string &text, const char *key, const char *value)
+{
+    if (!settingsKeyIsWritable(key))
+        return text;
+    std::string line = settingLine(key, value);
+    Line found = findLine(text, key);
+    if (found.begin != std::string::npos) {
+        std::string result = text;
+        result.replace(found.begin, found.contentEnd - found.begin, line);
+        return result;
+    }
+    std::string result = text;
+    const char *ending = lineEndingOf(text);
+    if (!result.empty() && result.back() != '\n')
+        result += (result.back() == '\r') ? "\n" : ending; // finish the last line first
+    result += line;
+    result += ending;
+    return result;
+}
+
+bool settingsParseInt(const std::string &value, int *result)
+{
+    size_t end = withoutTrailingBlanks(value);
+    size_t at = 0;
+    bool negative = false;
+    if (at < end && (value[at] == '+' || value[at] == '-'))
+        negative = value[at++] == '-';
+    if (at == end)
+        return false;
+    long long number = 0; // kept within [INT_MIN, INT_MAX] while digits come
+    for (; at < end; at++) {
+        char c = value[at];
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (negative ? -(c - '0') : (c - '0'));
+        if (number > INT_MAX)
+            number = INT_MAX;
+        if (number < INT_MIN)
+            number = INT_MIN;
+    }
+    if (result)
+        *result = (int)number;
+    return true;
+}
+
+bool settingsParseBool(const std::string &value, bool *result)
+{
+    std::string word(value, 0, withoutTrailingBlanks(value));
+    for (char &c : word)
+        c = lowerAscii(c);
+    if (word != "true" && word != "false")
+        return false;
+    if (result)
+        *result = word == "true";
+    return true;
+}
