@@ -1,0 +1,36 @@
+# ./run dist: one zip per architecture with the DLL, the sample settings file and the README,
+# then each zip opened again and its contents checked.
+
+cmd_dist() {
+    need_packages zip
+    cmd_build
+    local version=0.2 status=0
+    for arch in "${ARCHES[@]}"; do
+        local zip="$ROOT/dist/qxSDK-$version-$arch.zip"
+        local stage="$ROOT/build/dist-$arch/qxSDK-$version-$arch"
+        rm -rf "$stage" "$zip"
+        mkdir -p "$stage"
+        cp "$ROOT/dist/$arch/qxSDK.dll" "$ROOT/dist/$arch/qxSDK.rc" "$ROOT/README.md" "$stage/"
+        (cd "$(dirname "$stage")" && zip -q -r -X "$zip" "$(basename "$stage")")
+        check_dist_zip "$zip" "$arch" || status=1
+    done
+    return $status
+}
+
+# The zip holds exactly the three files, and the DLL in it is the one just built.
+check_dist_zip() {
+    local zip=$1 arch=$2 folder
+    folder=$(basename "$zip" .zip)
+    local listed expected
+    listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+    expected="$folder/README.md $folder/qxSDK.dll $folder/qxSDK.rc "
+    if [ "$listed" != "$expected" ]; then
+        echo "dist: $zip holds: $listed (expected: $expected)" >&2
+        return 1
+    fi
+    if ! unzip -p "$zip" "$folder/qxSDK.dll" | cmp -s - "$ROOT/dist/$arch/qxSDK.dll"; then
+        echo "dist: $zip has a stale qxSDK.dll" >&2
+        return 1
+    fi
+    echo "dist: $zip ($(stat -c %s "$zip") bytes): $listed"
+}
