@@ -1,0 +1,155 @@
+// Run in the test host that lacks FindRCFile: the plug-in takes the file beside its own
+// module, whatever the current directory, and never writes past its path buffer when that
+// module lies deep in the file system.
+#include "plugin_fixture.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+static std::string xposFile(int x)
+{
+    return "qxsdk.xpos: " + std::to_string(x) + "\n";
+}
+
+// The full paths of the files under folder, its subfolders included.
+static void listFiles(const std::string &folder, std::vector<std::string> *paths)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            listFiles(folder + "\\" + name, paths);
+        else
+            paths->push_back(folder + "\\" + name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+static std::vector<std::string> filesUnder(const std::string &folder)
+{
+    std::vector<std::string> paths;
+    listFiles(folder, &paths);
+    return paths;
+}
+
+// A folder under the test's folder whose full path is length characters long, built of
+// components short enough for any file system.
+static std::string folderOfLength(size_t length)
+{
+    std::string folder = rig.testFolder + "\\deep";
+    while (folder.size() < length) {
+        size_t room = length - folder.size() - 1; // a backslash, then the component
+        if (room == 0) {
+            folder += "x"; // the last component takes the one character left
+            break;
+        }
+        folder += "\\" + std::string(room > 100 ? 100 : room, 'd');
+    }
+    EXPECT_EQ(folder.size(), length);
+    EXPECT_TRUE(makeFolder(folder)) << folder << ": error " << GetLastError();
+    return folder;
+}
+
+TEST_F(PluginTest, TheHostLacksFindRCFile)
+{
+    EXPECT_FALSE(hostHasFindRCFile());
+    EXPECT_EQ(settingsPath(), rig.moduleFolder + "\\qxSDK.rc");
+}
+
+TEST_F(PluginTest, TheFileBesideTheModuleIsUsedWhateverTheCurrentDirectory)
+{
+    const std::string elsewhere = testPath("elsewhere");
+    ASSERT_TRUE(makeFolder(elsewhere));
+    writeSettings(xposFile(321));
+    ASSERT_TRUE(writeFile(rig.settingsFolder + "\\qxSDK.rc", xposFile(123)));
+    ASSERT_TRUE(writeFile(elsewhere + "\\qxSDK.rc", xposFile(222)));
+
+    const struct { const char *name; std::string folder; } currents[] = {
+        { "the module's folder", rig.moduleFolder },
+        { "the host's settings folder", rig.settingsFolder },
+        { "another folder", elsewhere },
+    };
+    for (const auto &current : currents) {
+        SCOPED_TRACE(current.name);
+        ASSERT_TRUE(SetCurrentDirectoryA(current.folder.c_str()));
+        ASSERT_EQ(startPlugin(), 0);
+        HWND window = pluginWindow();
+        ASSERT_NE(window, (HWND)NULL);
+        EXPECT_EQ(windowRect(window).left, 321);
+
+        hostCommand("@qxSDK.drawBorder false");
+        std::string value;
+        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &value)) << readSettings();
+        EXPECT_EQ(value, "false");
+        EXPECT_EQ(readFile(rig.settingsFolder + "\\qxSDK.rc"), xposFile(123));
+        EXPECT_EQ(readFile(elsewhere + "\\qxSDK.rc"), xposFile(222));
+        unloadPlugin();
+        writeSettings(xposFile(321));
+    }
+}
+
+TEST_F(PluginTest, AFolderThatJustHoldsTheFileName)
+{
+    // Folder, backslash and "qxSDK.rc" fill MAX_PATH - 1 characters: the path fits.
+    const std::string folder = folderOfLength(MAX_PATH - 1 - strlen("\\qxSDK.rc"));
+    useModuleCopy(folder, "q.dll");
+    ASSERT_EQ(settingsPath().size(), (size_t)MAX_PATH - 1);
+    writeSettings(xposFile(77));
+
+    ASSERT_EQ(startPlugin(), 0);
+    HWND window = pluginWindow();
+    ASSERT_NE(window, (HWND)NULL);
+    EXPECT_EQ(windowRect(window).left, 77);
+}
+
+TEST_F(PluginTest, AFolderTooLongForTheFileNameGivesACutPath)
+{
+    const struct {
+        const char *name;
+        size_t      folderLength;
+        const char *module;
+        const char *cutName;   // the file name that fits, when the module's path does
+    } cases[] = {
+        { "one character short", MAX_PATH - strlen("\\qxSDK.rc"), "q.dll", "qxSDK.r" },
+        { "room for part of the name", MAX_PATH - 1 - strlen("\\q.dll"), "q.dll", "qxSDK" },
+        // The module's path is longer than the buffer it is read into.
+        { "module path cut", MAX_PATH + 20, "qxSDK.dll", NULL },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folderOfLength(c.folderLength);
+        useModuleCopy(folder, c.module);
+        // The path is cut to as much of the name as fits, and terminated.
+        if (c.cutName) {
+            ASSERT_EQ(folder.size() + 1 + strlen(c.cutName), (size_t)MAX_PATH - 1);
+            ASSERT_TRUE(writeFile(folder + "\\" + c.cutName, xposFile(77)));
+        }
+        std::vector<std::string> before = filesUnder(rig.testFolder);
+
+        ASSERT_EQ(startPlugin(), 0);
+        HWND window = pluginWindow();
+        ASSERT_NE(window, (HWND)NULL);
+        EXPECT_EQ(windowRect(window), makeRect(c.cutName ? 77 : 10, 10, 80, 40));
+
+        // A write shows the path in use, if it names a file the host can write at all: one
+        // whose full path fits MAX_PATH, on the module's way down, named with the start of
+        // "qxSDK.rc".
+        hostCommand("@qxSDK.drawBorder false");
+        EXPECT_EQ(pluginWindow(), window);
+        for (const std::string &path : filesUnder(rig.testFolder)) {
+            if (std::find(before.begin(), before.end(), path) != before.end())
+                continue;
+            std::string name = path.substr(path.find_last_of('\\') + 1);
+            EXPECT_EQ(std::string("qxSDK.rc").compare(0, name.size(), name), 0) << path;
+            EXPECT_LE(path.size(), (size_t)MAX_PATH - 1) << path;
+            EXPECT_EQ(folder.compare(0, folderOf(path).size(), folderOf(path)), 0) << path;
+        }
+        unloadPlugin();
+    }
+}

@@ -1,0 +1,552 @@
+#include "plugin_fixture.h"
+
+#include <stdio.h>
+
+#include <ostream>
+
+PluginRig rig;
+
+static std::vector<HWND> markerWindows;
+
+static void quitIgnored(void)
+{
+}
+
+static std::string exeFolder(void)
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
+    return folderOf(std::string(path, n < MAX_PATH ? n : 0));
+}
+
+// Paths of MAX_PATH characters or more need the wide functions and the \\?\ prefix.
+static std::wstring longPath(const std::string &path)
+{
+    std::wstring wide = L"\\\\?\\";
+    for (char c : path)
+        wide += (wchar_t)(unsigned char)c;
+    return wide;
+}
+
+static void removeTree(const std::string &path)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((longPath(path) + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name;
+            for (const wchar_t *c = found.cFileName; *c; c++)
+                name += (char)*c;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = path + "\\" + name;
+            SetFileAttributesW(longPath(child).c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(child);
+            else
+                DeleteFileW(longPath(child).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(longPath(path).c_str());
+}
+
+void PluginTest::SetUp()
+{
+    static int testNumber;
+    char temp[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, temp);
+    ASSERT_GT(n, 0u);
+    char name[64];
+    snprintf(name, sizeof name, "qxtest-%lu-%d", (unsigned long)GetCurrentProcessId(),
+             ++testNumber);
+
+    rig = PluginRig();
+    rig.testFolder = std::string(temp, n) + name;
+    removeTree(rig.testFolder);
+    rig.settingsFolder = rig.testFolder + "\\settings";
+    ASSERT_TRUE(makeFolder(rig.settingsFolder)) << rig.settingsFolder;
+    rig.moduleFolder = exeFolder();
+    rig.moduleName = "qxSDK.dll";
+    char current[MAX_PATH];
+    n = GetCurrentDirectoryA(MAX_PATH, current);
+    rig.startFolder = std::string(current, n < MAX_PATH ? n : 0);
+
+    hostDefaultOptions(&rig.options);
+    snprintf(rig.options.settingsFolder, sizeof rig.options.settingsFolder, "%s",
+             rig.settingsFolder.c_str());
+    rig.options.slit = false;
+    rig.options.executeAction = NULL;      // recorded only: no program starts
+    rig.options.openEditorAction = NULL;   // recorded only: no editor opens
+    rig.options.showMenuAction = NULL;     // recorded only: no popup blocks the test
+    rig.options.quitAction = quitIgnored;  // no WM_QUIT left in the test's queue
+
+    resetPluginCalls();
+    pluginSteering = PluginSteering();
+
+    // Without FindRCFile the plug-in's file lies beside its module: a private copy keeps
+    // tests that run at the same time apart.
+    if (!hostHasFindRCFile())
+        useModuleCopy();
+}
+
+void PluginTest::TearDown()
+{
+    unloadPlugin();
+    for (HWND window : markerWindows)
+        DestroyWindow(window);
+    markerWindows.clear();
+    if (hostCoreRunning())
+        hostCoreStop();
+    hostResetRecords();
+    if (!rig.startFolder.empty())
+        SetCurrentDirectoryA(rig.startFolder.c_str());
+    removeTree(rig.testFolder);
+}
+
+std::string testPath(const std::string &name)
+{
+    return rig.testFolder + "\\" + name;
+}
+
+bool makeFolder(const std::string &path)
+{
+    if (path.empty())
+        return false;
+    DWORD attributes = GetFileAttributesW(longPath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::string parent = folderOf(path);
+    if (!parent.empty() && parent != path && parent.back() != ':' &&
+        GetFileAttributesW(longPath(parent).c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !makeFolder(parent))
+        return false;
+    return CreateDirectoryW(longPath(path).c_str(), NULL) != 0;
+}
+
+bool writeFile(const std::string &path, const std::string &text)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL done = WriteFile(file, text.data(), (DWORD)text.size(), &written, NULL);
+    CloseHandle(file);
+    return done && written == text.size();
+}
+
+std::string readFile(const std::string &path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return "";
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, NULL) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+bool fileExists(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string folderOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+bool hostHasFindRCFile(void)
+{
+    return GetProcAddress(GetModuleHandleA(NULL), "FindRCFile") != NULL;
+}
+
+std::string settingsPath(void)
+{
+    if (hostHasFindRCFile())
+        return rig.settingsFolder + "\\qxSDK.rc";
+    return rig.moduleFolder + "\\qxSDK.rc";
+}
+
+void writeSettings(const std::string &text)
+{
+    EXPECT_TRUE(writeFile(settingsPath(), text)) << settingsPath();
+}
+
+std::string readSettings(void)
+{
+    return readFile(settingsPath());
+}
+
+bool findSetting(const std::string &text, const std::string &key, std::string *value)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, key.size(), key) == 0) {
+            size_t at = key.size();
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+                at++;
+            if (value)
+                *value = line.substr(at);
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string useModuleCopy(const std::string &folder, const std::string &name)
+{
+    std::string target = folder.empty() ? testPath("module") : folder;
+    EXPECT_TRUE(makeFolder(target)) << target;
+    std::string source = exeFolder() + "\\qxSDK.dll";
+    std::string copy = target + "\\" + name;
+    EXPECT_TRUE(CopyFileW(longPath(source).c_str(), longPath(copy).c_str(), FALSE))
+        << source << " to " << copy << ": error " << GetLastError();
+    rig.moduleFolder = target;
+    rig.moduleName = name;
+    return copy;
+}
+
+void startHost(void)
+{
+    if (hostCoreRunning())
+        return;
+    EXPECT_TRUE(hostCoreStart(GetModuleHandleA(NULL), &rig.options)) << "host core start";
+}
+
+void loadPlugin(void)
+{
+    ASSERT_EQ(rig.module, (HMODULE)NULL) << "loaded already";
+    ASSERT_EQ(GetModuleHandleA(rig.moduleName.c_str()), (HMODULE)NULL)
+        << rig.moduleName << " is still loaded: not a fresh load";
+    std::string path = rig.moduleFolder + "\\" + rig.moduleName;
+    HMODULE module = path.size() < MAX_PATH ? LoadLibraryA(path.c_str())
+                                            : LoadLibraryW(longPath(path).c_str());
+    ASSERT_NE(module, (HMODULE)NULL) << path << ": error " << GetLastError();
+    rig.module = module;
+    rig.beginPluginEx = (BeginPluginExFn)(void *)GetProcAddress(module, "beginPluginEx");
+    rig.beginPlugin = (BeginPluginFn)(void *)GetProcAddress(module, "beginPlugin");
+    rig.endPlugin = (EndPluginFn)(void *)GetProcAddress(module, "endPlugin");
+    rig.pluginInfo = (PluginInfoFn)(void *)GetProcAddress(module, "pluginInfo");
+    ASSERT_TRUE(rig.beginPluginEx && rig.beginPlugin && rig.endPlugin && rig.pluginInfo)
+        << "an export is missing";
+    resetPluginCalls();
+    std::string missing;
+    ASSERT_TRUE(patchPluginImports(module, &missing)) << "the plug-in does not import " << missing;
+}
+
+static bool readyToStart(void)
+{
+    startHost();
+    if (!rig.module)
+        loadPlugin();
+    return rig.module != NULL && hostCoreRunning();
+}
+
+int startPluginWithSlit(HWND slit)
+{
+    if (!readyToStart())
+        return -1;
+    int result = rig.beginPluginEx(rig.module, slit);
+    if (result == 0)
+        rig.started = true;
+    return result;
+}
+
+int startPlugin(void)
+{
+    startHost();
+    return startPluginWithSlit(hostSlitWindow());
+}
+
+int startPluginWithoutSlit(void)
+{
+    if (!readyToStart())
+        return -1;
+    int result = rig.beginPlugin(rig.module);
+    if (result == 0)
+        rig.started = true;
+    return result;
+}
+
+void stopPlugin(void)
+{
+    if (!rig.module)
+        return;
+    rig.endPlugin(rig.module);
+    rig.started = false;
+}
+
+void unloadPlugin(void)
+{
+    if (!rig.module)
+        return;
+    if (rig.started)
+        stopPlugin();
+    // A class left behind (a failed test, or one the test registered itself) must not outlive
+    // the module whose procedure it names.
+    UnregisterClassA("qxSDK", rig.module);
+    for (int i = 0; i < 64 && GetModuleHandleA(rig.moduleName.c_str()); i++)
+        FreeLibrary(GetModuleHandleA(rig.moduleName.c_str()));
+    EXPECT_EQ(GetModuleHandleA(rig.moduleName.c_str()), (HMODULE)NULL) << "still loaded";
+    rig.module = NULL;
+    rig.beginPluginEx = NULL;
+    rig.beginPlugin = NULL;
+    rig.endPlugin = NULL;
+    rig.pluginInfo = NULL;
+}
+
+void reloadModule(void)
+{
+    unloadPlugin();
+    loadPlugin();
+}
+
+void pumpMessages(void)
+{
+    for (int i = 0; i < 4; i++)
+        hostPumpMessages();
+}
+
+void hostReload(void)
+{
+    EXPECT_TRUE(hostPostReload());
+    pumpMessages();
+}
+
+void hostCommand(const std::string &text)
+{
+    EXPECT_TRUE(hostPostCommand(text.c_str())) << text;
+    pumpMessages();
+}
+
+static bool isPluginWindowOfThisProcess(HWND window)
+{
+    char name[16];
+    if (!GetClassNameA(window, name, sizeof name) || lstrcmpA(name, "qxSDK") != 0)
+        return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
+
+static BOOL CALLBACK findPluginWindow(HWND window, LPARAM found)
+{
+    if (!isPluginWindowOfThisProcess(window))
+        return TRUE;
+    *(HWND *)found = window;
+    return FALSE;
+}
+
+HWND pluginWindow(void)
+{
+    HWND found = NULL;
+    EnumWindows(findPluginWindow, (LPARAM)&found);
+    if (!found && hostSlitWindow())
+        EnumChildWindows(hostSlitWindow(), findPluginWindow, (LPARAM)&found);
+    return found;
+}
+
+RECT windowRect(HWND window)
+{
+    RECT rect = { 0, 0, 0, 0 };
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT desktopRect(void)
+{
+    return windowRect(GetDesktopWindow());
+}
+
+bool isTopmost(HWND window)
+{
+    return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+bool isVisible(HWND window)
+{
+    return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+int windowAlpha(HWND window)
+{
+    if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED))
+        return 255;
+    COLORREF key = 0;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(window, &key, &alpha, &flags) || !(flags & LWA_ALPHA))
+        return 255;
+    return alpha;
+}
+
+HWND parentWindow(HWND window)
+{
+    HWND parent = GetAncestor(window, GA_PARENT);
+    return parent == GetDesktopWindow() ? NULL : parent;
+}
+
+bool classRegistered(const char *name, HINSTANCE instance)
+{
+    WNDCLASSA windowClass;
+    return GetClassInfoA(instance, name, &windowClass) != 0;
+}
+
+HWND makeMarkerWindow(bool topmost)
+{
+    static ATOM markerClass;
+    if (!markerClass) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(NULL);
+        windowClass.lpszClassName = "QxTestMarker";
+        markerClass = RegisterClassA(&windowClass);
+    }
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | (topmost ? WS_EX_TOPMOST : 0),
+                                  "QxTestMarker", NULL, WS_POPUP, 600, 600, 20, 20, NULL, NULL,
+                                  GetModuleHandleA(NULL), NULL);
+    EXPECT_NE(window, (HWND)NULL);
+    if (window) {
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        markerWindows.push_back(window);
+    }
+    return window;
+}
+
+std::vector<SequenceRow> hostMessageRows(void)
+{
+    std::vector<SequenceRow> rows;
+    int count = hostRecords.messageCount < HOST_RECORD_MESSAGES ? hostRecords.messageCount
+                                                                 : HOST_RECORD_MESSAGES;
+    for (int i = 0; i < count; i++) {
+        const HostMessageRecord &record = hostRecords.messages[i];
+        rows.push_back({ record.receiver == HOST_RECEIVER_SLIT ? "slit" : "main",
+                         (INT_PTR)record.message, (INT_PTR)record.wParam,
+                         (INT_PTR)record.lParam, "", 0 });
+    }
+    return rows;
+}
+
+int hostMessagesOf(int receiver, UINT message)
+{
+    int count = 0;
+    for (int i = 0; i < hostRecords.messageCount && i < HOST_RECORD_MESSAGES; i++)
+        if (hostRecords.messages[i].receiver == receiver &&
+            hostRecords.messages[i].message == message)
+            count++;
+    return count;
+}
+
+std::vector<HWND> subscribersOf(UINT message)
+{
+    HWND windows[HOST_MAX_SUBSCRIPTIONS];
+    int count = hostSubscribers(message, windows, HOST_MAX_SUBSCRIPTIONS);
+    return std::vector<HWND>(windows, windows + (count < HOST_MAX_SUBSCRIPTIONS
+                                                     ? count : HOST_MAX_SUBSCRIPTIONS));
+}
+
+std::vector<HWND> stickyWindows(void)
+{
+    HWND windows[HOST_MAX_STICKY];
+    int count = hostStickyWindows(windows, HOST_MAX_STICKY);
+    return std::vector<HWND>(windows, windows + (count < HOST_MAX_STICKY ? count
+                                                                          : HOST_MAX_STICKY));
+}
+
+std::vector<HWND> dockedWindows(void)
+{
+    HWND windows[HOST_MAX_DOCKED];
+    int count = hostSlitDocked(windows, HOST_MAX_DOCKED);
+    return std::vector<HWND>(windows, windows + (count < HOST_MAX_DOCKED ? count
+                                                                          : HOST_MAX_DOCKED));
+}
+
+const Menu *openConfigMenu(void)
+{
+    HWND window = pluginWindow();
+    if (!window)
+        return NULL;
+    SendMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    pumpMessages();
+    return hostLastMenu();
+}
+
+const MenuItem *findMenuItem(const Menu *menu, const char *label)
+{
+    if (!menu)
+        return NULL;
+    for (int i = 0; i < menu->itemCount && i < MENU_MAX_ITEMS; i++) {
+        const MenuItem *item = &menu->items[i];
+        if (lstrcmpA(item->label, label) == 0)
+            return item;
+        if (item->kind == MENU_ITEM_SUBMENU) {
+            const MenuItem *inner = findMenuItem(item->submenu, label);
+            if (inner)
+                return inner;
+        }
+    }
+    return NULL;
+}
+
+std::vector<SequenceRow> menuRows(const Menu *menu)
+{
+    std::vector<SequenceRow> rows;
+    if (!menu)
+        return rows;
+    for (int i = 0; i < menu->itemCount && i < MENU_MAX_ITEMS; i++) {
+        const MenuItem &item = menu->items[i];
+        switch (item.kind) {
+        case MENU_ITEM_COMMAND:
+            rows.push_back({ "item", item.ticked, 0, 0, item.label, 0 });
+            break;
+        case MENU_ITEM_INT:
+            rows.push_back({ "int", item.value, item.minimum, item.maximum, item.label, 0 });
+            break;
+        case MENU_ITEM_STRING:
+            rows.push_back({ "string", 0, 0, 0, item.label, 0 });
+            break;
+        case MENU_ITEM_SUBMENU:
+            rows.push_back({ "submenu", 0, 0, 0, item.label, 0 });
+            break;
+        case MENU_ITEM_SEPARATOR:
+            rows.push_back({ "separator", 0, 0, 0, "", 0 });
+            break;
+        default:
+            rows.push_back({ "nop", 0, 0, 0, item.label, 0 });
+            break;
+        }
+    }
+    return rows;
+}
+
+bool operator==(const RECT &a, const RECT &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::ostream &operator<<(std::ostream &out, const RECT &rect)
+{
+    return out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", "
+               << rect.bottom << ")";
+}
+
+RECT makeRect(int left, int top, int width, int height)
+{
+    RECT rect = { left, top, left + width, top + height };
+    return rect;
+}
