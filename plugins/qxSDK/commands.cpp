@@ -10,8 +10,6 @@
 
 
 
-enum { MAX_COMMAND_SCAN = 65536 };
-
 enum CommandAction { ACTION_SET_VALUE, ACTION_EDIT_SETTINGS, ACTION_ABOUT };
 
 struct CommandWord {
@@ -48,18 +46,17 @@ static bool isReadable(DWORD protect)
 static bool isReadableText(const char *text)
 {
     const char *p = text;
-    while (p - text < MAX_COMMAND_SCAN) {
+    for (;;) {
         MEMORY_BASIC_INFORMATION region;
         if (VirtualQuery(p, &region, sizeof region) == 0)
             return false;
         if (region.State != MEM_COMMIT || !isReadable(region.Protect))
             return false;
         const char *end = (const char *)region.BaseAddress + region.RegionSize;
-        for (; p < end && p - text < MAX_COMMAND_SCAN; p++)
+        for (; p < end; p++)
             if (*p == '\0')
                 return true;
     }
-    return false;
 }
 
 void openSettingsEditor(const char *path)

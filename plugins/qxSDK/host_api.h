@@ -21,6 +21,14 @@ enum {
 // A menu belongs to the host; plug-ins only hold its handle.
 typedef struct Menu Menu;
 
+// In the plug-in the host functions are declared as imports, so each call goes through the
+// import table itself rather than through a jump stub per function: smaller code.
+#ifdef QXSDK_PLUGIN
+#define HOST_FUNCTION __declspec(dllimport)
+#else
+#define HOST_FUNCTION
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -28,39 +36,41 @@ extern "C" {
 // Functions a Tessik-flavoured host may lack are looked up with GetProcAddress instead.
 typedef BOOL (*FindRCFileFn)(char *path, const char *fileName, HINSTANCE module);
 
-HWND        GetQXWnd(void);
-const char *GetQXVersion(void);
+HOST_FUNCTION HWND        GetQXWnd(void);
+HOST_FUNCTION const char *GetQXVersion(void);
 
-int         ReadInt(const char *path, const char *key, int defaultValue);
-bool        ReadBool(const char *path, const char *key, bool defaultValue);
-const char *ReadString(const char *path, const char *key, const char *defaultValue);
-void        WriteInt(const char *path, const char *key, int value);
-void        WriteBool(const char *path, const char *key, bool value);
-void        WriteString(const char *path, const char *key, const char *value);
+HOST_FUNCTION int         ReadInt(const char *path, const char *key, int defaultValue);
+HOST_FUNCTION bool        ReadBool(const char *path, const char *key, bool defaultValue);
+HOST_FUNCTION const char *ReadString(const char *path, const char *key,
+                                     const char *defaultValue);
+HOST_FUNCTION void        WriteInt(const char *path, const char *key, int value);
+HOST_FUNCTION void        WriteBool(const char *path, const char *key, bool value);
+HOST_FUNCTION void        WriteString(const char *path, const char *key, const char *value);
 
-void       *GetSettingPtr(int which);
-HFONT       CreateStyleFont(void *style);
-void        MakeStyleGradient(HDC dc, RECT *rect, void *style, bool drawBorder);
-void        SetTransparency(HWND window, int alpha);
-void        SnapWindowToEdge(WINDOWPOS *proposal, int distance, int mode);
-void        MakeSticky(HWND window);
-void        RemoveSticky(HWND window);
+HOST_FUNCTION void       *GetSettingPtr(int which);
+HOST_FUNCTION HFONT       CreateStyleFont(void *style);
+HOST_FUNCTION void        MakeStyleGradient(HDC dc, RECT *rect, void *style, bool drawBorder);
+HOST_FUNCTION void        SetTransparency(HWND window, int alpha);
+HOST_FUNCTION void        SnapWindowToEdge(WINDOWPOS *proposal, int distance, int mode);
+HOST_FUNCTION void        MakeSticky(HWND window);
+HOST_FUNCTION void        RemoveSticky(HWND window);
 
-Menu       *MakeNamedMenu(const char *title, const char *menuId, bool popup);
-void        MakeMenuItem(Menu *menu, const char *label, const char *command, bool ticked);
-void        MakeMenuItemInt(Menu *menu, const char *label, const char *command,
-                            int value, int minimum, int maximum);
-void        MakeMenuItemString(Menu *menu, const char *label, const char *command,
-                               const char *text);
-void        MakeSubmenu(Menu *parent, Menu *child, const char *label);
-void        MakeMenuNOP(Menu *menu, const char *label);
-void        ShowMenu(Menu *menu);
+HOST_FUNCTION Menu       *MakeNamedMenu(const char *title, const char *menuId, bool popup);
+HOST_FUNCTION void        MakeMenuItem(Menu *menu, const char *label, const char *command,
+                                       bool ticked);
+HOST_FUNCTION void        MakeMenuItemInt(Menu *menu, const char *label, const char *command,
+                                          int value, int minimum, int maximum);
+HOST_FUNCTION void        MakeMenuItemString(Menu *menu, const char *label,
+                                             const char *command, const char *text);
+HOST_FUNCTION void        MakeSubmenu(Menu *parent, Menu *child, const char *label);
+HOST_FUNCTION void        MakeMenuNOP(Menu *menu, const char *label);
+HOST_FUNCTION void        ShowMenu(Menu *menu);
 
-void        GetQuenmoorEditor(char *editor);     // buffer of MAX_PATH bytes
-BOOL        QXExecute(HWND owner, const char *verb, const char *program,
-                      const char *arguments, const char *directory, int show,
-                      bool quiet);
-BOOL        FindRCFile(char *path, const char *fileName, HINSTANCE module);
+HOST_FUNCTION void        GetQuenmoorEditor(char *editor);     // buffer of MAX_PATH bytes
+HOST_FUNCTION BOOL        QXExecute(HWND owner, const char *verb, const char *program,
+                                    const char *arguments, const char *directory, int show,
+                                    bool quiet);
+HOST_FUNCTION BOOL        FindRCFile(char *path, const char *fileName, HINSTANCE module);
 
 #ifdef __cplusplus
 }

@@ -17,13 +17,14 @@ static void settingsBesideModule(void)
 {
     DWORD n = GetModuleFileNameA(hInstance, rcPath, MAX_PATH);
     // A module path that filled the buffer was cut (and is unterminated on older systems):
-    // keep what fits; the folder it names then does not exist and the defaults apply.
+    // what fits is kept, up to its last backslash.
     if (n >= MAX_PATH)
         n = MAX_PATH - 1;
     rcPath[n] = '\0';
     while (n > 0 && rcPath[n - 1] != '\\')
         n--;
-    // A folder too long for the file name gets as much of it as fits.
+    // A folder too long for the whole file name gets as much of the name as fits: the path
+    // stays within MAX_PATH and inside the folder, if under a cut name.
     copyText(rcPath + n, MAX_PATH - n, RC_FILE_NAME);
 }
 

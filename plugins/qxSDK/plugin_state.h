@@ -28,7 +28,7 @@ struct HostStyle {
     uint8_t  reserved184[116];
 };
 static_assert(sizeof(HostStyle) == 300, "the host's style record is 300 bytes");
-static_assert(offsetof(HostStyle, textColor) == 24 && offsetof(HostStyle, justify) == 36 &&
+static_assert(offsetof(HostStyle, edgeInset) == 4 && offsetof(HostStyle, textColor) == 24 && offsetof(HostStyle, justify) == 36 &&
               offsetof(HostStyle, textMargin) == 176 && offsetof(HostStyle, borderWidth) == 180,
               "field offsets are the host's");
 
@@ -71,7 +71,8 @@ extern PluginState state;
 #define KEY_HEIGHT        "qxsdk.height:"
 #define KEY_ALPHA_ENABLED "qxsdk.alphaEnabled:"
 #define KEY_ALPHA_VALUE   "qxsdk.alphaValue:"
-#define KEY_ALWAYS_ON_TOP "qxsdk.alwaysOntop:" // small "t": the key the first release read
+#define KEY_ALWAYS_ON_TOP "qxsdk.alwaysOntop:" // small "t"; written with a capital one, which
+                                               // a host matching keys by case cannot read back
 #define KEY_DRAW_BORDER   "qxsdk.drawBorder:"
 #define KEY_SNAP_WINDOW   "qxsdk.snapWindow:"
 #define KEY_PLUGIN_TOGGLE "qxsdk.pluginToggle:"

@@ -11,7 +11,7 @@ size_t copyText(char *dest, size_t size, const char *source);
 void formatText(char *dest, size_t size, const char *format, ...);
 
 char asciiLower(char c);
-// The first n characters of a and b are equal ignoring ASCII case; a shorter text differs.
+// a and b are equal ignoring ASCII case in their first n characters, or up to a common end.
 bool equalsIgnoreCaseN(const char *a, const char *b, size_t n);
 bool equalsIgnoreCase(const char *a, const char *b);
 

@@ -1,0 +1,180 @@
+#include "baseline_window.h"
+
+#include "host_api.h"
+#include "host_text.h"
+
+#include <string.h>
+
+#define BASELINE_CLASS "qxBaseline"
+
+typedef int (*BeginPluginExFn)(HINSTANCE instance, HWND slit);
+
+// The module, the window, and the settings and style read the way the plug-in reads them.
+struct BaselineState {
+    HMODULE module;
+    HWND    host;
+    HWND    window;
+    char    rcPath[MAX_PATH];
+    int     xpos, ypos, width, height;
+    bool    alphaEnabled;
+    int     alphaValue;
+    bool    alwaysOnTop, drawBorder, snapWindow, pluginToggle, useSlit;
+    char    windowText[100];
+    BYTE    style[300];
+    HFONT   font;
+};
+
+static BaselineState baseline;
+
+static const UINT baselineMessages[] = { HOST_MSG_RELOAD, HOST_MSG_COMMAND, 0 };
+
+static int styleInt(int offset)
+{
+    int value;
+    memcpy(&value, baseline.style + offset, sizeof value);
+    return value;
+}
+
+static void paintBaseline(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT rect = { 0, 0, baseline.width, baseline.height };
+    MakeStyleGradient(dc, &rect, baseline.style, baseline.drawBorder);
+    HGDIOBJ oldFont = SelectObject(dc, baseline.font);
+    int inset = styleInt(4) + styleInt(176) + (baseline.drawBorder ? styleInt(180) : 0);
+    RECT textRect = { inset, inset, baseline.width - inset, baseline.height - inset };
+    SetTextColor(dc, (COLORREF)styleInt(24));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, baseline.windowText, -1, &textRect,
+              (UINT)styleInt(36) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
+    EndPaint(window, &paint);
+}
+
+static LRESULT CALLBACK baselineWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        SendMessageA(baseline.host, HOST_MSG_SUBSCRIBE, (WPARAM)window, (LPARAM)baselineMessages);
+        MakeSticky(window);
+        return 0;
+    case WM_DESTROY:
+        RemoveSticky(window);
+        SendMessageA(baseline.host, HOST_MSG_UNSUBSCRIBE, (WPARAM)window,
+                     (LPARAM)baselineMessages);
+        return 0;
+    case WM_PAINT:
+        paintBaseline(window);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+static void readSettings(void)
+{
+    FindRCFileFn findRCFile =
+        (FindRCFileFn)(void *)GetProcAddress(GetModuleHandleA(NULL), "FindRCFile");
+    if (findRCFile)
+        findRCFile(baseline.rcPath, "qxSDK.rc", baseline.module);
+    baseline.rcPath[MAX_PATH - 1] = '\0';
+    const char *path = baseline.rcPath;
+    baseline.xpos = ReadInt(path, "qxsdk.xpos:", 10);
+    baseline.ypos = ReadInt(path, "qxsdk.ypos:", 10);
+    baseline.width = ReadInt(path, "qxsdk.width:", 80);
+    baseline.height = ReadInt(path, "qxsdk.height:", 40);
+    baseline.alphaEnabled = ReadBool(path, "qxsdk.alphaEnabled:", false);
+    baseline.alphaValue = ReadInt(path, "qxsdk.alphaValue:", 192);
+    baseline.alwaysOnTop = ReadBool(path, "qxsdk.alwaysOntop:", true);
+    baseline.drawBorder = ReadBool(path, "qxsdk.drawBorder:", true);
+    baseline.snapWindow = ReadBool(path, "qxsdk.snapWindow:", true);
+    baseline.pluginToggle = ReadBool(path, "qxsdk.pluginToggle:", true);
+    baseline.useSlit = ReadBool(path, "qxsdk.useSlit:", true);
+    const char *text = ReadString(path, "qxsdk.windowText:", "qxSDK 0.2");
+    copyText(baseline.windowText, sizeof baseline.windowText, text);
+}
+
+static void placeWindow(void)
+{
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    // Below the plug-in's window: a covered window would paint nothing.
+    int y = baseline.ypos + baseline.height + 20;
+    if (y > desktop.bottom - baseline.height)
+        y = desktop.bottom - baseline.height;
+    SetWindowPos(baseline.window, baseline.alwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST,
+                 baseline.xpos, y, baseline.width, baseline.height,
+                 SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+    SetTransparency(baseline.window, baseline.alphaEnabled ? baseline.alphaValue : 255);
+    InvalidateRect(baseline.window, NULL, FALSE);
+}
+
+bool baselineLoad(const char *modulePath)
+{
+    memset(&baseline, 0, sizeof baseline);
+    baseline.module = LoadLibraryA(modulePath);
+    if (!baseline.module)
+        return false;
+    BeginPluginExFn begin = (BeginPluginExFn)(void *)GetProcAddress(baseline.module,
+                                                                   "beginPluginEx");
+    if (!begin || begin(baseline.module, NULL) != 0) {
+        baselineStop();
+        return false;
+    }
+    return true;
+}
+
+bool baselineBegin(void)
+{
+    if (!baseline.module)
+        return false;
+    baseline.host = GetQXWnd();
+    GetQXVersion();
+
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = baselineWndProc;
+    windowClass.hInstance = baseline.module;
+    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    windowClass.lpszClassName = BASELINE_CLASS;
+    if (!RegisterClassA(&windowClass)) {
+        FreeLibrary(baseline.module);
+        baseline.module = NULL;
+        return false;
+    }
+
+    readSettings();
+    memcpy(baseline.style, GetSettingPtr(1), sizeof baseline.style);
+    baseline.font = CreateStyleFont(baseline.style);
+
+    baseline.window = CreateWindowExA(WS_EX_TOOLWINDOW, BASELINE_CLASS, NULL,
+                                      WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                                      NULL, NULL, baseline.module, NULL);
+    if (!baseline.window) {
+        baselineStop();
+        return false;
+    }
+    placeWindow();
+    ShowWindow(baseline.window, SW_SHOWNA);
+    return true;
+}
+
+HWND baselineWindow(void)
+{
+    return baseline.window;
+}
+
+void baselineStop(void)
+{
+    if (baseline.window)
+        DestroyWindow(baseline.window);
+    baseline.window = NULL;
+    if (baseline.font)
+        DeleteObject(baseline.font);
+    baseline.font = NULL;
+    if (baseline.module) {
+        UnregisterClassA(BASELINE_CLASS, baseline.module);
+        FreeLibrary(baseline.module);
+    }
+    baseline.module = NULL;
+}

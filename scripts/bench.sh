@@ -1,0 +1,37 @@
+# ./run bench [--quick]: the plug-in against the bare-window baseline, both architectures, each
+# in its own run of build/<arch>/bench/bin/quenmoor.exe under Wine and Xvfb. Each run's report
+# is kept in build/<arch>/bench/report.txt; the summaries of both close the output.
+# Sourced by ./run; defines functions only.
+
+# The summary's lines: "figure arch value".
+BENCH_FIGURES='^(start_ratio|paint_ratio|commands_per_s|reloads_per_s'
+BENCH_FIGURES+='|gdi_objects_per_paint|dll_bytes|added_kib) '
+
+bench_loader() {
+    case $1 in
+    x86) echo /usr/lib/wine/wine ;;
+    *)   echo /usr/lib/wine/wine64 ;;
+    esac
+}
+
+run_bench() {
+    local status=0 arch report
+    for arch in "${ARCHES[@]}"; do
+        say "benchmarking $arch"
+        report="$ROOT/build/$arch/bench/report.txt"
+        # The report is read back from the file: a failed run still shows what it measured.
+        "$(bench_loader "$arch")" "$ROOT/build/$arch/bench/bin/quenmoor.exe" "$@" \
+            </dev/null >"$report" || status=1
+        cat "$report"
+    done
+    say "summary"
+    for arch in "${ARCHES[@]}"; do
+        grep -E "$BENCH_FIGURES" "$ROOT/build/$arch/bench/report.txt" || status=1
+    done
+    return $status
+}
+
+cmd_bench() {
+    cmd_build
+    in_xvfb run_bench "$@"
+}
