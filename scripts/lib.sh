@@ -26,6 +26,8 @@ need_packages() {
                    >/dev/null 2>&1 || missing+=(libclang-rt-14-dev) ;;
         zip)   command -v zip >/dev/null || missing+=(zip)
                command -v unzip >/dev/null || missing+=(unzip) ;;
+        xdotool) command -v xdotool >/dev/null || missing+=(xdotool)
+                 command -v xprop >/dev/null || missing+=(x11-utils) ;;
         esac
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -24,6 +24,7 @@ void mainWindowStop(void);
 bool slitRegister(HINSTANCE instance);
 void slitUnregister(void);
 void stickyClear(void);
+void inputBoxUnregister(void);
 void menusClear(void);
 
 #endif

@@ -17,6 +17,7 @@ void hostDefaultOptions(HostOptions *options)
     options->slit = true;
     options->executeAction = hostExecuteWithShell;
     options->openEditorAction = hostOpenEditorWithShell;
+    options->showMenuAction = hostShowMenuAsPopup;
 }
 
 bool hostCoreStart(HINSTANCE instance, const HostOptions *options)
@@ -45,6 +46,7 @@ void hostCoreStop(void)
 {
     if (!running)
         return;
+    inputBoxUnregister();
     slitUnregister();
     mainWindowStop();
     stickyClear();

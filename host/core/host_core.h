@@ -30,6 +30,9 @@ enum {
 
 #define HOST_MAIN_CLASS "QuenmoorHost"
 #define HOST_SLIT_CLASS "QuenmoorSlit"
+#define HOST_MAIN_TITLE "Quenmoor" // the main window's title; "Quenmoor NAME" for a named host
+
+enum { HOST_NAME_SIZE = 64 };
 
 // The host's own command texts; every other text is broadcast to the plug-ins.
 #define HOST_COMMAND_QUIT   "@QXQuit"   // stop the host (the quit action)
@@ -50,6 +53,7 @@ struct HostOptions {
     bool slit;                     // make a slit at start
     bool tessik;                   // GetQXVersion answers a Tessik version text
     bool trace;                    // one line per host function call on stderr
+    char name[HOST_NAME_SIZE];     // names this host among several; empty: unnamed
     HostExecuteAction    executeAction;    // QXExecute and the default editor action
     HostOpenEditorAction openEditorAction; // HOST_MSG_OPEN_EDITOR
     HostShowMenuAction   showMenuAction;   // ShowMenu
@@ -60,8 +64,8 @@ struct HostOptions {
 // The live options; change them between calls as needed (a test may turn tessik on).
 extern HostOptions hostOptions;
 
-// Slit on, editor "notepad.exe", tracing off, and the actions that act for real
-// (hostExecuteWithShell, hostOpenEditorWithShell; menus recorded only, for now).
+// Slit on, editor "notepad.exe", tracing off, unnamed, and the actions that act for real
+// (hostExecuteWithShell, hostOpenEditorWithShell, hostShowMenuAsPopup).
 void hostDefaultOptions(HostOptions *options);
 BOOL hostExecuteWithShell(HWND owner, const char *verb, const char *program,
                           const char *arguments, const char *directory, int show);
@@ -91,8 +95,12 @@ bool hostPostCommand(const char *text);
 // From the loop later: re-reads the style, then HOST_MSG_RELOAD to every subscriber.
 bool hostPostReload(void);
 // WM_COPYDATA of a command text to a host's main window, e.g. of another process (found with
-// FindWindowA(HOST_MAIN_CLASS, NULL)). True when that host took it.
+// hostFindRunning). True when that host took it.
 bool hostSendText(HWND host, const char *text);
+// The main window's title for a host name (null or empty: unnamed), cut to size.
+void hostMainTitle(const char *name, char *title, size_t size);
+// The main window of the running host of that name, in any process; null when none runs.
+HWND hostFindRunning(const char *name);
 
 // The style record GetSettingPtr hands out, and the built-in style.
 HostStyleRecord *hostStyle(void);
@@ -156,6 +164,34 @@ extern HostRecords hostRecords; // read only
 
 // The copy of the tree the last ShowMenu showed (submenus point into the copy), or null.
 const Menu *hostLastMenu(void);
+
+// The show action of real menus: a menu made with popup true opens as a popup menu at the
+// cursor (title, submenus, separators, ticks) on the host's main window; one made with popup
+// false replaces the open menu of the same id at the same place, and does nothing when none is
+// open. The chosen item is sent as hostChooseMenuItem sends it, after the menu has closed; an
+// int or string item first asks for its value in the input box (hostAskText).
+void hostShowMenuAsPopup(const Menu *shown);
+// The open popup menu (its top level) and where it opened; null when none is open.
+HMENU hostOpenPopupMenu(POINT *at);
+
+// Chooses an item of the last shown menu by its label (depth first through submenus) the way
+// a click does: hostPostCommand of its command; for an int item the command, a space and the
+// number answer (an integer within the item's range), for a string item the command, a space
+// and the text answer. A null answer takes the value the item shows, as OK on the unchanged
+// input box does. False, and nothing sent, for no such item, a separator, a submenu, a line
+// of text, or an int answer that is not a number within the range.
+bool hostChooseMenuItem(const char *label, const char *answer);
+
+// A small modal box on the host's thread: prompt, an edit field prefilled with initial, OK
+// and Cancel. With minimum <= maximum only an integer within that range is taken. True, with
+// the text in answer, for OK; false for Cancel, a closed box or the host quitting.
+bool hostAskText(const char *title, const char *prompt, const char *initial, int minimum,
+                 int maximum, char *answer, size_t size);
+// The input box while it is open, else null: a test may fill it and press its buttons.
+HWND hostOpenInputBox(void);
+// Strict integer text: optional sign, decimal digits, nothing else; within [minimum, maximum].
+bool hostParseIntInRange(const char *text, int minimum, int maximum, int *value);
+
 // How many of the fonts CreateStyleFont made since the last reset still exist.
 int  hostStyleFontsAlive(void);
 // Clears the records and the last menu; live state (subscriptions, sticky, docked) stays.

@@ -198,6 +198,22 @@ bool hostSendText(HWND host, const char *text)
            answer == TRUE;
 }
 
+void hostMainTitle(const char *name, char *title, size_t size)
+{
+    copyText(title, size, HOST_MAIN_TITLE);
+    if (name && *name) {
+        appendText(title, size, " ");
+        appendText(title, size, name);
+    }
+}
+
+HWND hostFindRunning(const char *name)
+{
+    char title[sizeof HOST_MAIN_TITLE + HOST_NAME_SIZE];
+    hostMainTitle(name, title, sizeof title);
+    return FindWindowA(HOST_MAIN_CLASS, title);
+}
+
 // Sent by another program, and so possibly nested in its SendMessage: copied and posted, the
 // broadcast happens later from our own loop.
 static LRESULT onCopyData(const COPYDATASTRUCT *data)
@@ -285,9 +301,12 @@ bool mainWindowStart(HINSTANCE instance)
     windowClass.lpszClassName = HOST_MAIN_CLASS;
     if (!RegisterClassExA(&windowClass))
         return false;
-    // A hidden top-level window, not a message-only one: other programs find it by class.
-    mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, HOST_MAIN_CLASS, "Quenmoor", WS_POPUP, 0, 0, 0,
-                                 0, NULL, NULL, instance, NULL);
+    // A hidden top-level window, not a message-only one: other programs find it by class and
+    // title (hostFindRunning).
+    char title[sizeof HOST_MAIN_TITLE + HOST_NAME_SIZE];
+    hostMainTitle(hostOptions.name, title, sizeof title);
+    mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, HOST_MAIN_CLASS, title, WS_POPUP, 0, 0, 0, 0,
+                                 NULL, NULL, instance, NULL);
     if (!mainWindow) {
         UnregisterClassA(HOST_MAIN_CLASS, instance);
         return false;
