@@ -33,7 +33,7 @@ typedef struct Menu Menu;
 extern "C" {
 #endif
 
-// Functions a Tessik-flavoured host may lack are looked up with GetProcAddress instead.
+// FindRCFile is optional: a host may lack it, so plug-ins look it up by name.
 typedef BOOL (*FindRCFileFn)(char *path, const char *fileName, HINSTANCE module);
 
 HOST_FUNCTION HWND        GetQXWnd(void);
@@ -70,7 +70,9 @@ HOST_FUNCTION void        GetQuenmoorEditor(char *editor);     // buffer of MAX_
 HOST_FUNCTION BOOL        QXExecute(HWND owner, const char *verb, const char *program,
                                     const char *arguments, const char *directory, int show,
                                     bool quiet);
-HOST_FUNCTION BOOL        FindRCFile(char *path, const char *fileName, HINSTANCE module);
+#ifndef QXSDK_PLUGIN
+BOOL                      FindRCFile(char *path, const char *fileName, HINSTANCE module);
+#endif
 
 #ifdef __cplusplus
 }
