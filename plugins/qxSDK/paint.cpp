@@ -1,6 +1,7 @@
 #include "paint.h"
 
 #include "host_api.h"
+#include "placement.h"
 #include "plugin_state.h"
 
 LRESULT onPaint(HWND window)
@@ -21,11 +22,11 @@ void paintContent(HDC dc, RECT *rect)
         return;
 
     HGDIOBJ oldFont = SelectObject(dc, state.hFont);
-    int inset = state.style.edgeInset + state.style.textMargin;
+    int64_t inset = (int64_t)state.style.edgeInset + state.style.textMargin;
     if (state.drawBorder)
         inset += state.style.borderWidth;
-    RECT textRect = { rect->left + inset, rect->top + inset,
-                      rect->right - inset, rect->bottom - inset };
+    RECT textRect = { saturateToInt32(rect->left + inset), saturateToInt32(rect->top + inset),
+                      saturateToInt32(rect->right - inset), saturateToInt32(rect->bottom - inset) };
     SetTextColor(dc, state.style.textColor);
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, state.windowText, -1, &textRect,

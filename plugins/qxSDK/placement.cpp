@@ -3,10 +3,8 @@
 #include "host_api.h"
 #include "plugin_state.h"
 
-// An edge minus a size, kept in the int range: sizes come from a hand-edited file.
-static int32_t edgeMinus(LONG edge, int32_t size)
+int32_t saturateToInt32(int64_t value)
 {
-    int64_t value = (int64_t)edge - size;
     if (value < INT32_MIN)
         return INT32_MIN;
     if (value > INT32_MAX)
@@ -59,8 +57,10 @@ static void placeFloating(void)
 
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
-    state.xpos = clampToRange(state.xpos, desktop.left, edgeMinus(desktop.right, state.width));
-    state.ypos = clampToRange(state.ypos, desktop.top, edgeMinus(desktop.bottom, state.height));
+    int32_t right = saturateToInt32((int64_t)desktop.right - state.width);
+    int32_t bottom = saturateToInt32((int64_t)desktop.bottom - state.height);
+    state.xpos = clampToRange(state.xpos, desktop.left, right);
+    state.ypos = clampToRange(state.ypos, desktop.top, bottom);
 
     SetWindowPos(state.hwndPlugin, insertAfter, state.xpos, state.ypos, state.width, state.height,
                  flags);
