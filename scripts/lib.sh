@@ -87,11 +87,15 @@ in_xvfb() {
     xvfb-run -a -s "-screen 0 1024x768x24" "$0" __session "$@"
 }
 
+# Tests that read the screen or inject input (label "display") run one at a time after the
+# others: under Wine, load and other tests' windows coming and going upset real input.
 run_ctest() {
     local status=0
     for arch in "${ARCHES[@]}"; do
         say "testing $arch"
-        ctest --preset "$arch" -j "$(nproc)" --timeout 120 || status=1
+        ctest --preset "$arch" -j "$(nproc)" --timeout 300 -LE display || status=1
+        say "testing $arch: the screen, one test at a time"
+        ctest --preset "$arch" --timeout 300 -L display || status=1
     done
     return $status
 }

@@ -22,21 +22,13 @@ static bool sameKey(const std::string &a, const std::string &b)
     return a.size() == b.size() && lstrcmpiA(a.c_str(), b.c_str()) == 0;
 }
 
+// The file's lines that are not empty.
 static std::vector<std::string> fileLines(const std::string &text)
 {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string &line : splitLines(text))
         if (!line.empty())
             lines.push_back(line);
-        start = end + 1;
-    }
     return lines;
 }
 

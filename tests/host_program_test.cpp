@@ -86,23 +86,6 @@ static int runProgram(const std::string &arguments, std::string *output)
     return code;
 }
 
-static std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> result;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        result.push_back(line);
-        start = end + 1;
-    }
-    return result;
-}
-
 struct ProgramTest : PluginTest {
     PROCESS_INFORMATION host = {};
     std::string name;        // this test's host name
@@ -320,7 +303,7 @@ TEST_F(ProgramTest, APluginThatCannotLoadIsReportedAndSkipped)
 // The values a host's trace shows the plug-in reading, by key: "qxsdk.xpos:" -> "10".
 static std::string readValue(const std::string &trace, const std::string &key)
 {
-    for (const std::string &line : lines(trace)) {
+    for (const std::string &line : splitLines(trace)) {
         if (line.compare(0, 4, "Read") != 0 || line.find("\"" + key + "\"") == std::string::npos)
             continue;
         size_t arrow = line.rfind(") -> ");
@@ -375,7 +358,7 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
     // Paints come as often as the system asks (perhaps not at all before the quit): they are
     // kept out of the sequence.
     std::vector<SequenceRow> calls;
-    for (const std::string &line : lines(readFile(hostOutput))) {
+    for (const std::string &line : splitLines(readFile(hostOutput))) {
         size_t open = line.find('(');
         bool wellFormed = open != std::string::npos && open > 0 &&
                           (line.back() == ')' || line.find(") -> ") != std::string::npos);

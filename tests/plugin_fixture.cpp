@@ -185,8 +185,9 @@ std::string readSettings(void)
     return readFile(settingsPath());
 }
 
-bool findSetting(const std::string &text, const std::string &key, std::string *value)
+std::vector<std::string> splitLines(const std::string &text)
 {
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -195,15 +196,23 @@ bool findSetting(const std::string &text, const std::string &key, std::string *v
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.compare(0, key.size(), key) == 0) {
-            size_t at = key.size();
-            while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-                at++;
-            if (value)
-                *value = line.substr(at);
-            return true;
-        }
+        lines.push_back(line);
         start = end + 1;
+    }
+    return lines;
+}
+
+bool findSetting(const std::string &text, const std::string &key, std::string *value)
+{
+    for (const std::string &line : splitLines(text)) {
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        size_t at = key.size();
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            at++;
+        if (value)
+            *value = line.substr(at);
+        return true;
     }
     return false;
 }

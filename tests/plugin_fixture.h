@@ -62,6 +62,8 @@ bool        hostHasFindRCFile(void);
 // The value of the first line of text that starts with key (spelled exactly so), after the
 // blanks that follow it; false when no line does.
 bool        findSetting(const std::string &text, const std::string &key, std::string *value);
+// A text's lines without their LF or CR LF endings, empty ones included.
+std::vector<std::string> splitLines(const std::string &text);
 
 // Loads the plug-in from a private copy: folder (created; empty gives testFolder\module) and
 // file name. Call before loadPlugin / startPlugin. Answers the copy's full path.
