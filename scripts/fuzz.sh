@@ -96,6 +96,23 @@ fuzz_wine() {
     return $status
 }
 
+# In the Wine session: the long runs' counts (load/start/stop/unload cycles and reloads, with
+# the fonts, windows, classes and memory they leave), which the tests also assert.
+fuzz_long_runs() {
+    local status=0 arch loader
+    say "long runs"
+    for arch in "${ARCHES[@]}"; do
+        loader=/usr/lib/wine/wine64
+        [ "$arch" = x86 ] && loader=/usr/lib/wine/wine
+        (cd "$ROOT/build/$arch/tests" &&
+         "$loader" host/quenmoor.exe --gtest_filter='LongRunTest.*' </dev/null) \
+            >"$ROOT/build/long-run-$arch.log" 2>&1 || status=1
+        grep '^long-run:' "$ROOT/build/long-run-$arch.log" || status=1
+    done
+    [ $status -eq 0 ] || echo "fuzz: a long run failed; see build/long-run-*.log" >&2
+    return $status
+}
+
 cmd_fuzz() {
     local count=${1:-200000}
     local seconds=${FUZZ_SECONDS:-60} seed=${FUZZ_SEED:-1}
@@ -105,5 +122,6 @@ cmd_fuzz() {
     fuzz_native "$seconds" "$seed" || status=1
     cmd_build
     in_xvfb fuzz_wine "$count" "$seed" || status=1
+    in_xvfb fuzz_long_runs || status=1
     return $status
 }
