@@ -9,8 +9,6 @@
 #define COMMAND_PREFIX     "@qxSDK."
 #define COMMAND_PREFIX_LEN 7
 
-enum ValueKind { VALUE_NONE = 0, VALUE_BOOL = 1, VALUE_INT = 2, VALUE_STRING = 3 };
-
 struct CommandCursor {
     const char *position;  // read position in the command text
     const char *word;      // the word last matched, spelled as in the command table

@@ -8,29 +8,32 @@
 #include "plugin_state.h"
 #include "text.h"
 
+enum ValueKind { VALUE_BOOL = 1, VALUE_INT = 2, VALUE_STRING = 3 };
 
-
-enum CommandAction { ACTION_SET_VALUE, ACTION_EDIT_SETTINGS, ACTION_ABOUT };
+// A word sets a value of its kind, or runs an action.
+enum CommandKind {
+    SET_BOOL = VALUE_BOOL, SET_INT = VALUE_INT, SET_STRING = VALUE_STRING,
+    RUN_EDIT_SETTINGS, RUN_ABOUT
+};
 
 struct CommandWord {
-    const char   *word;
-    CommandAction action;
-    ValueKind     kind;
-    void         *target;
+    const char *word;
+    CommandKind kind;
+    void       *target; // the field a value word sets
 };
 
 // Tried in this order; the first word that matches decides.
 static const CommandWord commandWords[] = {
-    { "useSlit",      ACTION_SET_VALUE,     VALUE_BOOL,   &state.useSlit },
-    { "alwaysOnTop",  ACTION_SET_VALUE,     VALUE_BOOL,   &state.alwaysOnTop },
-    { "drawBorder",   ACTION_SET_VALUE,     VALUE_BOOL,   &state.drawBorder },
-    { "snapWindow",   ACTION_SET_VALUE,     VALUE_BOOL,   &state.snapWindow },
-    { "pluginToggle", ACTION_SET_VALUE,     VALUE_BOOL,   &state.pluginToggle },
-    { "alphaEnabled", ACTION_SET_VALUE,     VALUE_BOOL,   &state.alphaEnabled },
-    { "alphaValue",   ACTION_SET_VALUE,     VALUE_INT,    &state.alphaValue },
-    { "windowText",   ACTION_SET_VALUE,     VALUE_STRING, state.windowText },
-    { "editRC",       ACTION_EDIT_SETTINGS, VALUE_NONE,   NULL },
-    { "About",        ACTION_ABOUT,         VALUE_NONE,   NULL },
+    { "useSlit",      SET_BOOL,          &state.useSlit },
+    { "alwaysOnTop",  SET_BOOL,          &state.alwaysOnTop },
+    { "drawBorder",   SET_BOOL,          &state.drawBorder },
+    { "snapWindow",   SET_BOOL,          &state.snapWindow },
+    { "pluginToggle", SET_BOOL,          &state.pluginToggle },
+    { "alphaEnabled", SET_BOOL,          &state.alphaEnabled },
+    { "alphaValue",   SET_INT,           &state.alphaValue },
+    { "windowText",   SET_STRING,        state.windowText },
+    { "editRC",       RUN_EDIT_SETTINGS, NULL },
+    { "About",        RUN_ABOUT,         NULL },
 };
 
 static bool isReadable(DWORD protect)
@@ -96,8 +99,6 @@ static void applyCommandValue(CommandCursor *cursor, ValueKind kind, void *targe
         copyText((char *)target, WINDOW_TEXT_SIZE, argument);
         WriteString(rcPath, key, (const char *)target);
         break;
-    case VALUE_NONE:
-        break;
     }
     applyPlacement();
     showConfigMenu(false);
@@ -139,11 +140,12 @@ LRESULT onCommand(LPARAM lParam)
     for (const CommandWord &entry : commandWords) {
         if (!matchWord(&cursor, entry.word))
             continue;
-        switch (entry.action) {
-        case ACTION_SET_VALUE:     applyCommandValue(&cursor, entry.kind, entry.target); break;
-        case ACTION_EDIT_SETTINGS: openSettingsEditor(rcPath); break;
-        case ACTION_ABOUT:         showAboutBox(); break;
-        }
+        if (entry.kind == RUN_EDIT_SETTINGS)
+            openSettingsEditor(rcPath);
+        else if (entry.kind == RUN_ABOUT)
+            showAboutBox();
+        else
+            applyCommandValue(&cursor, (ValueKind)entry.kind, entry.target);
         return 0;
     }
     return 0;
