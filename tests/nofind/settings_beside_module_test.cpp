@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-static std::string xposFile(int x)
-{
-    return "qxsdk.xpos: " + std::to_string(x) + "\n";
-}
-
 // The full paths of the files under folder, its subfolders included.
 static void listFiles(const std::string &folder, std::vector<std::string> *paths)
 {
@@ -64,34 +59,7 @@ TEST_F(PluginTest, TheHostLacksFindRCFile)
 
 TEST_F(PluginTest, TheFileBesideTheModuleIsUsedWhateverTheCurrentDirectory)
 {
-    const std::string elsewhere = testPath("elsewhere");
-    ASSERT_TRUE(makeFolder(elsewhere));
-    writeSettings(xposFile(321));
-    ASSERT_TRUE(writeFile(rig.settingsFolder + "\\qxSDK.rc", xposFile(123)));
-    ASSERT_TRUE(writeFile(elsewhere + "\\qxSDK.rc", xposFile(222)));
-
-    const struct { const char *name; std::string folder; } currents[] = {
-        { "the module's folder", rig.moduleFolder },
-        { "the host's settings folder", rig.settingsFolder },
-        { "another folder", elsewhere },
-    };
-    for (const auto &current : currents) {
-        SCOPED_TRACE(current.name);
-        ASSERT_TRUE(SetCurrentDirectoryA(current.folder.c_str()));
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        EXPECT_EQ(windowRect(window).left, 321);
-
-        hostCommand("@qxSDK.drawBorder false");
-        std::string value;
-        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &value)) << readSettings();
-        EXPECT_EQ(value, "false");
-        EXPECT_EQ(readFile(rig.settingsFolder + "\\qxSDK.rc"), xposFile(123));
-        EXPECT_EQ(readFile(elsewhere + "\\qxSDK.rc"), xposFile(222));
-        unloadPlugin();
-        writeSettings(xposFile(321));
-    }
+    expectOneSettingsFileWhateverTheCurrentDirectory(rig.moduleFolder, rig.settingsFolder);
 }
 
 TEST_F(PluginTest, AFolderThatJustHoldsTheFileName)
