@@ -23,6 +23,7 @@ bool mainWindowStart(HINSTANCE instance);
 void mainWindowStop(void);
 bool slitRegister(HINSTANCE instance);
 void slitUnregister(void);
+void slitScreenChanged(void); // lays the slit out again on the screen as it is now
 void stickyClear(void);
 void inputBoxUnregister(void);
 void menusClear(void);
