@@ -1,7 +1,10 @@
 // The screen changing size while the host runs: a real mode change of Wine's virtual desktop.
 // These tests run in the prefix made for them (scripts/lib.sh), whose desktop starts at
 // 1600x1200; each one starts from that size and leaves the screen at it.
+#include "helper_process.h"
 #include "plugin_fixture.h"
+
+#include <stdlib.h>
 
 #include <functional>
 #include <string>
@@ -13,7 +16,6 @@ static RECT screenRect(void)
     return makeRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
-// The display mode, as a user's control panel changes it; our windows hear of it at once.
 static bool changeScreen(int width, int height)
 {
     DEVMODEA mode = {};
@@ -23,6 +25,29 @@ static bool changeScreen(int width, int height)
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
     return ChangeDisplaySettingsExA(NULL, &mode, NULL, 0, NULL) == DISP_CHANGE_SUCCESSFUL &&
            screenRect() == makeRect(0, 0, width, height);
+}
+
+static int changeScreenHelper(void)
+{
+    int width = atoi(environmentValue("QX_SCREEN_WIDTH").c_str());
+    int height = atoi(environmentValue("QX_SCREEN_HEIGHT").c_str());
+    return changeScreen(width, height) ? 0 : 1;
+}
+QX_HELPER_MODE("change-screen", changeScreenHelper);
+
+// Another program changes the mode, as a display control panel does; the system tells every
+// top-level window while this thread waits and takes its messages.
+static bool changeScreenFromAnotherProgram(int width, int height)
+{
+    HANDLE process;
+    if (!startHelper("change-screen",
+                     { { "QX_SCREEN_WIDTH", std::to_string(width) },
+                       { "QX_SCREEN_HEIGHT", std::to_string(height) } },
+                     &process))
+        return false;
+    DWORD code = waitForHelper(process, 30000);
+    CloseHandle(process);
+    return code == 0 && screenRect() == makeRect(0, 0, width, height);
 }
 
 // Dispatches messages until the condition holds or 10 s have passed.
@@ -68,7 +93,7 @@ TEST_F(ScreenChangeTest, FloatingWindowComesBackOntoASmallerScreen)
     ASSERT_NE(window, (HWND)NULL);
     ASSERT_EQ(windowRect(window), makeRect(1400, 1000, 80, 40));
 
-    ASSERT_TRUE(changeScreen(SMALL_WIDTH, SMALL_HEIGHT));
+    ASSERT_TRUE(changeScreenFromAnotherProgram(SMALL_WIDTH, SMALL_HEIGHT));
     RECT corner = makeRect(SMALL_WIDTH - 80, SMALL_HEIGHT - 40, 80, 40);
     EXPECT_TRUE(pumpUntil([&] { return windowRect(window) == corner; }))
         << windowRect(window) << " on " << screenRect();
@@ -81,7 +106,7 @@ TEST_F(ScreenChangeTest, FloatingWindowComesBackOntoASmallerScreen)
     hostCommand("@qxSDK.drawBorder false");
     EXPECT_EQ(windowRect(window), corner);
 
-    ASSERT_TRUE(changeScreen(LARGE_WIDTH, LARGE_HEIGHT));
+    ASSERT_TRUE(changeScreenFromAnotherProgram(LARGE_WIDTH, LARGE_HEIGHT));
     EXPECT_TRUE(pumpUntil([&] { return windowRect(window) == makeRect(1400, 1000, 80, 40); }))
         << windowRect(window);
 }
@@ -97,7 +122,7 @@ TEST_F(ScreenChangeTest, SlitAndDockedWindowFollowTheScreen)
     ASSERT_EQ(parentWindow(window), slit);
     ASSERT_EQ(windowRect(slit).right, LARGE_WIDTH);
 
-    ASSERT_TRUE(changeScreen(SMALL_WIDTH, SMALL_HEIGHT));
+    ASSERT_TRUE(changeScreenFromAnotherProgram(SMALL_WIDTH, SMALL_HEIGHT));
     EXPECT_TRUE(pumpUntil([&] {
         RECT rect = windowRect(slit);
         return rect.right == SMALL_WIDTH && inside(rect, screenRect());
@@ -113,7 +138,7 @@ TEST_F(ScreenChangeTest, SlitAndDockedWindowFollowTheScreen)
     EXPECT_TRUE(inside(slitRect, screenRect())) << slitRect;
     EXPECT_TRUE(inside(windowRect(window), slitRect)) << windowRect(window) << " in " << slitRect;
 
-    ASSERT_TRUE(changeScreen(LARGE_WIDTH, LARGE_HEIGHT));
+    ASSERT_TRUE(changeScreenFromAnotherProgram(LARGE_WIDTH, LARGE_HEIGHT));
     EXPECT_TRUE(pumpUntil([&] { return windowRect(slit).right == LARGE_WIDTH; }))
         << windowRect(slit);
 }
