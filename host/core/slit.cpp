@@ -64,20 +64,6 @@ static int extentOf(LONG low, LONG high)
     return extent < 0 ? 0 : extent > SLIT_MAX_EXTENT ? SLIT_MAX_EXTENT : (int)extent;
 }
 
-// The work area of the slit's monitor (the primary one while the slit lies on none), within
-// that monitor's rectangle. Not SPI_GETWORKAREA: under Wine a running process keeps the answer
-// it had before the screen changed.
-static RECT slitArea(void)
-{
-    RECT area = { 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoA(MonitorFromWindow(slitWindow, MONITOR_DEFAULTTOPRIMARY), &monitor) &&
-        !IntersectRect(&area, &monitor.rcWork, &monitor.rcMonitor))
-        area = monitor.rcMonitor;
-    return area;
-}
-
 static void layoutSlit(void)
 {
     if (!slitWindow || layingOut)
@@ -108,7 +94,9 @@ static void layoutSlit(void)
         y += heights[i] + SLIT_GAP;
     }
 
-    RECT work = slitArea();
+    // The slit's monitor; the primary one while the slit lies on none (before it is first
+    // placed, or when the screen it was on went away from under it).
+    RECT work = monitorWorkArea(MonitorFromWindow(slitWindow, MONITOR_DEFAULTTOPRIMARY));
     int width = columnWidth + 2 * SLIT_PADDING;
     int height = (int)columnHeight + 2 * SLIT_PADDING;
     int top = work.top + (work.bottom - work.top - height) / 2;
