@@ -159,3 +159,39 @@ TEST_F(ScreenChangeTest, WorkAreaChangeLaysTheSlitOutAgain)
     EXPECT_TRUE(pumpUntil([&] { return windowRect(slit) == placed; }))
         << windowRect(slit) << ", was " << placed;
 }
+
+static RECT boxSeen;
+
+static void CALLBACK onBoxTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = hostOpenInputBox();
+    if (box) {
+        boxSeen = windowRect(box);
+        PostMessageA(box, WM_CLOSE, 0, 0);
+    }
+}
+
+// Opens the box a menu item asks its value with, notes where it opened, and closes it.
+static RECT inputBoxPlace(void)
+{
+    boxSeen = RECT();
+    UINT_PTR timer = SetTimer(NULL, 0, 30, onBoxTick);
+    char answer[64];
+    EXPECT_FALSE(hostAskText("Alpha Value", "Alpha Value (0 to 255):", "192", 0, 255, answer,
+                             sizeof answer));
+    KillTimer(NULL, timer);
+    EXPECT_GT(boxSeen.right, boxSeen.left) << "the box did not open";
+    return boxSeen;
+}
+
+// Opened once before the screen shrank, the box opens on the smaller screen the next time.
+TEST_F(ScreenChangeTest, InputBoxOpensOnTheScreenAsItIsNow)
+{
+    startHost();
+    RECT before = inputBoxPlace();
+    EXPECT_TRUE(inside(before, screenRect())) << before << " on " << screenRect();
+
+    ASSERT_TRUE(changeScreenFromAnotherProgram(SMALL_WIDTH, SMALL_HEIGHT));
+    RECT after = inputBoxPlace();
+    EXPECT_TRUE(inside(after, screenRect())) << after << " on " << screenRect();
+}
