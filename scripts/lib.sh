@@ -44,21 +44,44 @@ need_packages() {
 
 wine_cmd() { /usr/lib/wine/wine64 "$@"; }
 
-# One prefix in the build tree, made once; crashes exit at once instead of starting a debugger.
+# A second prefix that shows Wine's virtual desktop at this size: tests that change the
+# screen's mode run in it (ctest gives them its WINEPREFIX), since Xvfb cannot change its own.
+DESKTOP_PREFIX="$ROOT/build/wineprefix-desktop"
+DESKTOP_SIZE=1600x1200
+
+# One prefix in the build tree (WINEPREFIX, or the one named), made once; crashes exit at once
+# instead of starting a debugger. A size as second argument gives it the virtual desktop.
 need_prefix() {
-    [ -f "$WINEPREFIX/.qx-ready" ] && return 0
-    say "preparing the Wine prefix in build/wineprefix"
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    wine_cmd wineboot -i >/dev/null 2>&1 </dev/null
-    for view in /reg:64 /reg:32; do
-        wine_cmd reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-            /v Debugger /t REG_SZ /d false /f $view >/dev/null 2>&1 </dev/null
-    done
-    wine_cmd reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        >/dev/null 2>&1 </dev/null
-    /usr/lib/wine/wineserver -w
-    touch "$WINEPREFIX/.qx-ready"
+    local prefix=${1:-$WINEPREFIX} desktop=${2:-}
+    [ -f "$prefix/.qx-ready" ] && return 0
+    say "preparing the Wine prefix in ${prefix#"$ROOT"/}"
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    (
+        export WINEPREFIX=$prefix
+        wine_cmd wineboot -i >/dev/null 2>&1 </dev/null
+        for view in /reg:64 /reg:32; do
+            wine_cmd reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+                /v Debugger /t REG_SZ /d false /f $view >/dev/null 2>&1 </dev/null
+        done
+        wine_cmd reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            >/dev/null 2>&1 </dev/null
+        if [ -n "$desktop" ]; then
+            wine_cmd reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f \
+                >/dev/null 2>&1 </dev/null
+            wine_cmd reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ \
+                /d "$desktop" /f >/dev/null 2>&1 </dev/null
+        fi
+        /usr/lib/wine/wineserver -w
+    )
+    touch "$prefix/.qx-ready"
+}
+
+# A persistent wineserver for the prefix, with Wine's start-up services already up, so that
+# they do not hold the output of the first program open.
+start_wineserver() {
+    WINEPREFIX=$1 /usr/lib/wine/wineserver -p
+    WINEPREFIX=$1 wine_cmd cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 cmd_build() {
@@ -70,14 +93,15 @@ cmd_build() {
     done
 }
 
-# Runs "$@" with a persistent wineserver and Wine's start-up services already up, so that
-# they do not hold the output of the first program open.
+# Runs "$@" with the persistent wineservers of both prefixes.
 wine_session() {
     need_prefix
-    /usr/lib/wine/wineserver -p
-    wine_cmd cmd /c exit </dev/null >/dev/null 2>&1 || true
+    need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE"
+    start_wineserver "$WINEPREFIX"
+    start_wineserver "$DESKTOP_PREFIX"
     local status=0
     "$@" || status=$?
+    WINEPREFIX=$DESKTOP_PREFIX /usr/lib/wine/wineserver -k || true
     /usr/lib/wine/wineserver -k || true
     return $status
 }

@@ -14,6 +14,10 @@ struct HostStyleRecord;
 // MakeStyleGradient without the trace line, for the host's own windows.
 void drawStyleGradient(HDC dc, const RECT *rect, const HostStyleRecord *style, bool drawBorder);
 
+// The monitor's work area within its rectangle (the screen's rectangle when the monitor is
+// not known): up to date after the screen changed, unlike SPI_GETWORKAREA under Wine.
+RECT monitorWorkArea(HMONITOR monitor);
+
 void recordMessage(int receiver, UINT message, WPARAM wParam, LPARAM lParam);
 void recordFontMade(HFONT font);
 void resetFontRecord(void);
@@ -23,6 +27,7 @@ bool mainWindowStart(HINSTANCE instance);
 void mainWindowStop(void);
 bool slitRegister(HINSTANCE instance);
 void slitUnregister(void);
+void slitScreenChanged(void); // lays the slit out again on the screen as it is now
 void stickyClear(void);
 void inputBoxUnregister(void);
 void menusClear(void);

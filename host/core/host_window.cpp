@@ -271,6 +271,14 @@ static LRESULT onPostedCommand(char *text)
     return 0;
 }
 
+// The work area changes when a taskbar or a shell claims an edge of the screen.
+static LRESULT onSettingChange(WPARAM which)
+{
+    if (which == SPI_SETWORKAREA)
+        slitScreenChanged();
+    return 0;
+}
+
 static bool isRecorded(UINT message)
 {
     return (message >= 10000 && message < 12000) || message == WM_COPYDATA || message == WM_CLOSE;
@@ -288,6 +296,8 @@ static LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam,
     case HOST_POSTED_COMMAND:  return onPostedCommand((char *)lParam);
     case HOST_POSTED_RELOAD:   reloadAndBroadcast(); return 0;
     case WM_CLOSE:             quitHost(); return 0; // the program stops the plug-ins first
+    case WM_DISPLAYCHANGE:     slitScreenChanged(); return 0;
+    case WM_SETTINGCHANGE:     return onSettingChange(wParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

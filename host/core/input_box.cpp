@@ -121,8 +121,7 @@ static HWND addControl(HWND parent, const char *kind, const char *text, DWORD st
 static HWND makeBox(InputBox *box, const char *title, const char *prompt, const char *initial)
 {
     // The box's outer size is fixed; the controls are placed in its client area.
-    RECT work;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT work = monitorWorkArea(MonitorFromWindow(hostMainWindow(), MONITOR_DEFAULTTOPRIMARY));
     int x = work.left + (work.right - work.left - INPUT_BOX_WIDTH) / 2;
     int y = work.top + (work.bottom - work.top - INPUT_BOX_HEIGHT) / 2;
     HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, INPUT_BOX_CLASS, title,

@@ -1,7 +1,8 @@
-// The slit: a small topmost tool window at the right edge of the screen's work area that
+// The slit: a small topmost tool window at the right edge of its monitor's work area that
 // holds plug-in windows. SLIT_MSG_DOCK makes a window its child, SLIT_MSG_UNDOCK gives it back
 // as it was (parent, style, extended style, topmost state and position), SLIT_MSG_RELAYOUT
-// lays the column out again. The slit shows only while it holds a window.
+// lays the column out again, as does a change of the screen or its work area. The slit shows
+// only while it holds a window.
 #include "core_internal.h"
 #include "host_core.h"
 
@@ -93,8 +94,9 @@ static void layoutSlit(void)
         y += heights[i] + SLIT_GAP;
     }
 
-    RECT work;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    // The slit's monitor; the primary one while the slit lies on none (before it is first
+    // placed, or when the screen it was on went away from under it).
+    RECT work = monitorWorkArea(MonitorFromWindow(slitWindow, MONITOR_DEFAULTTOPRIMARY));
     int width = columnWidth + 2 * SLIT_PADDING;
     int height = (int)columnHeight + 2 * SLIT_PADDING;
     int top = work.top + (work.bottom - work.top - height) / 2;
@@ -105,6 +107,11 @@ static void layoutSlit(void)
                  SWP_NOACTIVATE | show);
     InvalidateRect(slitWindow, NULL, TRUE);
     layingOut = false;
+}
+
+void slitScreenChanged(void)
+{
+    layoutSlit();
 }
 
 static LRESULT onDock(HWND window)

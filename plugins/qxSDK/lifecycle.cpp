@@ -56,6 +56,18 @@ static LRESULT onReload(void)
     return 0;
 }
 
+// A smaller screen may have left the window off it. Placed again from the saved position, as
+// a reload places it, so that it returns there when the screen grows back; the clamped
+// position is not saved. A move or resize under way places the window when it ends.
+static LRESULT onDisplayChange(void)
+{
+    if (!state.isMoving) {
+        loadPosition();
+        applyPlacement();
+    }
+    return 0;
+}
+
 static LRESULT CALLBACK pluginWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -71,6 +83,7 @@ static LRESULT CALLBACK pluginWndProc(HWND window, UINT message, WPARAM wParam, 
     case WM_RBUTTONUP:         showConfigMenu(true); return 0;
     case WM_ENTERSIZEMOVE:     return onEnterSizeMove();
     case WM_EXITSIZEMOVE:      return onExitSizeMove(window);
+    case WM_DISPLAYCHANGE:     return onDisplayChange();
     case HOST_MSG_RELOAD:      return onReload();
     case HOST_MSG_COMMAND:     return onCommand(lParam);
     }

@@ -40,11 +40,16 @@ void findSettingsFile(void)
     settingsBesideModule();
 }
 
+void loadPosition(void)
+{
+    state.xpos = ReadInt(rcPath, KEY_XPOS, 10);
+    state.ypos = ReadInt(rcPath, KEY_YPOS, 10);
+}
+
 void loadSettings(void)
 {
     findSettingsFile();
-    state.xpos         = ReadInt(rcPath, KEY_XPOS, 10);
-    state.ypos         = ReadInt(rcPath, KEY_YPOS, 10);
+    loadPosition();
     state.width        = ReadInt(rcPath, KEY_WIDTH, 80);
     state.height       = ReadInt(rcPath, KEY_HEIGHT, 40);
     state.alphaEnabled = ReadBool(rcPath, KEY_ALPHA_ENABLED, false);

@@ -82,6 +82,7 @@ extern PluginState state;
 
 void findSettingsFile(void);
 void loadSettings(void);
+void loadPosition(void); // xpos and ypos alone, from the file loadSettings found
 void loadStyle(void);
 
 #endif
