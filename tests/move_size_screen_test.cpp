@@ -424,6 +424,46 @@ std::vector<SequenceRow> slitRows(size_t from)
     return rows;
 }
 
+// "Show window contents while dragging" set for a scope and put back as it was, whatever the
+// test's outcome. Off, the system drags a window as an outline and moves it only at the end.
+struct DragFullWindows {
+    BOOL before;
+    explicit DragFullWindows(bool on) : before(FALSE)
+    {
+        SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &before, 0);
+        SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, on, NULL, 0);
+    }
+    ~DragFullWindows() { SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, before, NULL, 0); }
+};
+
+bool dragsFullWindows(void)
+{
+    BOOL on = FALSE;
+    SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &on, 0);
+    return on != FALSE;
+}
+
+// The window's rectangle in its parent's client area (the screen's for a top-level window).
+RECT rectInParent(HWND window)
+{
+    RECT rect = windowRect(window);
+    MapWindowPoints(NULL, GetAncestor(window, GA_PARENT), (POINT *)&rect, 2);
+    return rect;
+}
+
+// Where the slit lays out the one window it holds: its padding from the top left corner.
+const int SLIT_PADDING = 2;
+
+// Starts the host again when the slit it should offer changes.
+void offerSlit(bool slit)
+{
+    if (slit == rig.options.slit)
+        return;
+    unloadPlugin();
+    hostCoreStop();
+    rig.options.slit = slit;
+}
+
 struct MoveSize : PluginTest {};
 
 } // namespace
@@ -501,6 +541,62 @@ TEST_F(MoveSize, DragsWithTheMouse)
         EXPECT_EQ(drag.loopsExited, 1);
         EXPECT_EQ(windowRect(window), c.window);
         expectSaved(c.saved);
+    }
+}
+
+// With "Show window contents while dragging" off the system drags a docked window as an outline
+// and moves it once, after the loop has ended; it drags a floating one live here. Either way a
+// drag ends with the same window and the same file, and the next placement keeps both.
+TEST_F(MoveSize, OutlineAndLiveDragsEndAlike)
+{
+    const std::string settings = positionSettings(300, 300);
+    const struct {
+        const char *name;
+        bool docked;
+        WORD key;
+        POINT grab;    // where the button goes down, relative to the window
+        RECT window;   // after the drag, in the parent's client area (the slit's when docked)
+        Saved saved;
+    } cases[] = {
+        // Moves and resizes stay inside the slit, whose X window alone gets the pointer.
+        { "floating, Ctrl+drag moves", false, VK_CONTROL, { 40, 20 }, makeRect(270, 285, 80, 40),
+          { "270", "285", "-", "-" } },
+        { "floating, Alt+drag resizes", false, VK_MENU, { 76, 36 }, makeRect(300, 300, 50, 25),
+          { "300", "300", "50", "25" } },
+        { "docked, Ctrl+drag leaves the window in its place", true, VK_CONTROL, { 40, 20 },
+          makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40), { "300", "300", "-", "-" } },
+        { "docked, Alt+drag resizes it in its place", true, VK_MENU, { 76, 36 },
+          makeRect(SLIT_PADDING, SLIT_PADDING, 50, 25), { "300", "300", "50", "25" } },
+    };
+    const POINT by = { -30, -15 };   // how far the mouse moves once the loop runs
+    startHost();
+    for (bool full : { true, false }) {
+        SCOPED_TRACE(full ? "dragged live" : "dragged as an outline");
+        DragFullWindows setting(full);
+        ASSERT_EQ(dragsFullWindows(), full);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            offerSlit(c.docked);
+            HWND window = NULL;
+            InputSeen drag = {};
+            for (int attempt = 0; attempt < 4 && (attempt == 0 || disturbed(drag)); attempt++) {
+                window = showWith(settings);
+                ASSERT_NE(window, (HWND)NULL);
+                ASSERT_EQ(parentWindow(window), c.docked ? hostSlitWindow() : (HWND)NULL);
+                RECT start = windowRect(window);
+                POINT from = { start.left + c.grab.x, start.top + c.grab.y };
+                drag = runInput(window, { c.key }, dragSteps(from, { from.x + by.x, from.y + by.y }),
+                                false);
+            }
+            expectInputTaken(drag, true);
+            EXPECT_EQ(drag.loopsExited, 1);
+            EXPECT_EQ(rectInParent(window), c.window);
+            expectSaved(c.saved);
+
+            // The host's next placement (a reload re-reads the file) keeps the window there.
+            hostReload();
+            EXPECT_EQ(rectInParent(window), c.window) << "after a reload";
+        }
     }
 }
 
