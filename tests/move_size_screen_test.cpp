@@ -743,6 +743,72 @@ TEST_F(MoveSize, LoopMessagesSnapLimitRecordAndSave)
     }
 }
 
+// The system applies a drag's final position inside the loop when it drags live, and after
+// WM_EXITSIZEMOVE when it drags an outline; a move or resize ends alike either way, with the
+// snapping and the minimum that a live drag gets. The final position comes from SetWindowPos,
+// as the system's own does, before or after the loop's end.
+TEST_F(MoveSize, FinalPositionBeforeOrAfterTheLoopEnds)
+{
+    const int X = 500, Y = 300;
+    startHost();
+    const RECT desk = desktopRect();
+    const UINT MOVE = SWP_NOSIZE, RESIZE = 0;   // the flags the system's loop uses
+    const struct {
+        const char *name;
+        bool docked;
+        bool resize;
+        RECT final;    // the system's SetWindowPos, in the parent's client area; its flags:
+        UINT flags;
+        RECT window;   // where the window ends, in the parent's client area
+        Saved saved;
+    } cases[] = {
+        { "floating, a move", false, false, makeRect(250, 200, 0, 0), MOVE,
+          makeRect(250, 200, 80, 40), { "250", "200", "-", "-" } },
+        { "floating, a move near an edge snaps", false, false,
+          makeRect(desk.left + 4, 200, 0, 0), MOVE, makeRect(desk.left, 200, 80, 40),
+          { number(desk.left), "200", "-", "-" } },
+        { "floating, a resize", false, true, makeRect(X, Y, 100, 50), RESIZE,
+          makeRect(X, Y, 100, 50), { number(X), number(Y), "100", "50" } },
+        { "floating, a resize stops at 40 by 20", false, true, makeRect(X, Y, 30, 10), RESIZE,
+          makeRect(X, Y, 40, 20), { number(X), number(Y), "40", "20" } },
+        { "docked, a move leaves the window in its place", true, false,
+          makeRect(-28, -13, 0, 0), MOVE, makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40),
+          { number(X), number(Y), "-", "-" } },
+        { "docked, a resize", true, true, makeRect(SLIT_PADDING, SLIT_PADDING, 50, 25), RESIZE,
+          makeRect(SLIT_PADDING, SLIT_PADDING, 50, 25), { number(X), number(Y), "50", "25" } },
+        { "docked, a resize stops at 40 by 20", true, true,
+          makeRect(SLIT_PADDING, SLIT_PADDING, 30, 10), RESIZE,
+          makeRect(SLIT_PADDING, SLIT_PADDING, 40, 20), { number(X), number(Y), "40", "20" } },
+    };
+    for (bool afterTheEnd : { false, true }) {
+        SCOPED_TRACE(afterTheEnd ? "final position after WM_EXITSIZEMOVE"
+                                 : "final position before WM_EXITSIZEMOVE");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            offerSlit(c.docked);
+            HWND window = showWith(positionSettings(X, Y));
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_EQ(parentWindow(window), c.docked ? hostSlitWindow() : (HWND)NULL);
+            if (c.resize)
+                requestResizeWithoutLoop(window);
+
+            SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+            if (afterTheEnd)
+                SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+            SetWindowPos(window, NULL, c.final.left, c.final.top, c.final.right - c.final.left,
+                         c.final.bottom - c.final.top, c.flags);
+            if (!afterTheEnd)
+                SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+            pumpMessages();
+
+            EXPECT_EQ(rectInParent(window), c.window);
+            expectSaved(c.saved);
+            hostReload();
+            EXPECT_EQ(rectInParent(window), c.window) << "after a reload";
+        }
+    }
+}
+
 // A resize request lasts until a loop ends: the next loop of any kind is a resize, and the
 // one after it a move again; a WM_EXITSIZEMOVE without a loop also ends it.
 TEST_F(MoveSize, ResizeRequestLastsUntilALoopEnds)
