@@ -721,6 +721,7 @@ TEST_F(MoveSize, LoopMessagesSnapLimitRecordAndSave)
         reportChange(window, final);
         EXPECT_EQ(readSettings(), c.settings) << "saved before the loop ended";
         SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+        pumpMessages();
 
         RECT rect = windowRect(window);
         EXPECT_EQ(rect.right - rect.left, c.size.cx);
@@ -847,6 +848,7 @@ TEST_F(MoveSize, ResizeRequestLastsUntilALoopEnds)
             expectPos(proposeChange(window, proposal), changed);
             reportChange(window, changed);
             SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+            pumpMessages();
 
             RECT rect = windowRect(window);
             EXPECT_EQ(rect.left, changed.x);

@@ -66,22 +66,41 @@ LRESULT onWindowPosChanged(const WINDOWPOS *final)
     return 0;
 }
 
-LRESULT onExitSizeMove(HWND window)
+// Saves the geometry the loop left and places the window again.
+static void finishMoveSize(HWND window)
 {
-    if (state.isMoving) {
-        if (state.isInSlit) {
-            SendMessageA(hwndSlit, SLIT_MSG_RELAYOUT, 0, (LPARAM)window);
-        } else {
-            WriteInt(rcPath, KEY_XPOS, state.xpos);
-            WriteInt(rcPath, KEY_YPOS, state.ypos);
-        }
-        if (state.isSizing) {
-            WriteInt(rcPath, KEY_WIDTH, state.width);
-            WriteInt(rcPath, KEY_HEIGHT, state.height);
-        }
+    if (state.isInSlit) {
+        SendMessageA(hwndSlit, SLIT_MSG_RELAYOUT, 0, (LPARAM)window);
+    } else {
+        WriteInt(rcPath, KEY_XPOS, state.xpos);
+        WriteInt(rcPath, KEY_YPOS, state.ypos);
+    }
+    if (state.isSizing) {
+        WriteInt(rcPath, KEY_WIDTH, state.width);
+        WriteInt(rcPath, KEY_HEIGHT, state.height);
     }
     state.isSizing = false;
     state.isMoving = false;
     applyPlacement();
+}
+
+// A window dragged as an outline gets its final position from the system only after this
+// message, within the same move or size command. So the loop stays open, snapping, limiting and
+// recording, until the message posted here comes back, once that command has returned.
+LRESULT onExitSizeMove(HWND window)
+{
+    if (!state.isMoving) {
+        state.isSizing = false;
+        applyPlacement();
+    } else if (!PostMessageA(window, MSG_MOVE_SIZE_ENDED, 0, 0)) {
+        finishMoveSize(window);
+    }
+    return 0;
+}
+
+LRESULT onMoveSizeEnded(HWND window)
+{
+    if (state.isMoving)
+        finishMoveSize(window);
     return 0;
 }
