@@ -25,8 +25,10 @@ namespace {
 
 // ---- Injected input ------------------------------------------------------------------------
 
-// PRESS holds the run's keys and presses the button; RELEASE lets go of both.
-enum StepKind { MOVE_TO, SETTLE, PRESS, AWAIT_LOOP, RELEASE };
+// PRESS holds the run's keys and presses the button; RELEASE lets go of both. ESCAPE lets go of
+// the keys (with Alt down Escape would be a system key, which the loop ignores) and presses
+// Escape, with the button still down.
+enum StepKind { MOVE_TO, SETTLE, PRESS, AWAIT_LOOP, ESCAPE, RELEASE };
 
 struct InputStep {
     StepKind kind;
@@ -170,6 +172,12 @@ DWORD WINAPI injectInput(void *parameter)
         case SETTLE:  settle(run->window); break;
         case PRESS:   press(run, at); break;
         case RELEASE: release(run, at); break;
+        case ESCAPE:
+            for (size_t i = run->keys.size(); i-- > 0;)
+                sendKey(run->keys[i], true);
+            sendKey(VK_ESCAPE, false);
+            sendKey(VK_ESCAPE, true);
+            break;
         case AWAIT_LOOP:
             seen.loopAwaited = WaitForSingleObject(loopEnteredEvent, 5000) == WAIT_OBJECT_0;
             break;
@@ -273,8 +281,9 @@ InputStep step(StepKind kind)
     return { kind, 0, 0 };
 }
 
-// Press at from, wait for the loop, drag to to in steps, release.
-std::vector<InputStep> dragSteps(POINT from, POINT to)
+// Press at from, wait for the loop, drag to to in steps, release; with escape, press Escape
+// before the release.
+std::vector<InputStep> dragSteps(POINT from, POINT to, bool escape = false)
 {
     std::vector<InputStep> steps = { moveTo(from), step(SETTLE), step(PRESS), step(AWAIT_LOOP) };
     const int parts = 10;
@@ -282,6 +291,10 @@ std::vector<InputStep> dragSteps(POINT from, POINT to)
         steps.push_back(moveTo({ from.x + (to.x - from.x) * i / parts,
                                  from.y + (to.y - from.y) * i / parts }));
     steps.push_back(step(SETTLE));
+    if (escape) {
+        steps.push_back(step(ESCAPE));
+        steps.push_back(step(SETTLE));
+    }
     steps.push_back(step(RELEASE));
     steps.push_back(step(SETTLE));
     return steps;
@@ -554,19 +567,26 @@ TEST_F(MoveSize, OutlineAndLiveDragsEndAlike)
         const char *name;
         bool docked;
         WORD key;
+        bool escape;   // Escape before the button goes up: the drag is taken back
         POINT grab;    // where the button goes down, relative to the window
         RECT window;   // after the drag, in the parent's client area (the slit's when docked)
         Saved saved;
     } cases[] = {
         // Moves and resizes stay inside the slit, whose X window alone gets the pointer.
-        { "floating, Ctrl+drag moves", false, VK_CONTROL, { 40, 20 }, makeRect(270, 285, 80, 40),
-          { "270", "285", "-", "-" } },
-        { "floating, Alt+drag resizes", false, VK_MENU, { 76, 36 }, makeRect(300, 300, 50, 25),
-          { "300", "300", "50", "25" } },
-        { "docked, Ctrl+drag leaves the window in its place", true, VK_CONTROL, { 40, 20 },
-          makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40), { "300", "300", "-", "-" } },
-        { "docked, Alt+drag resizes it in its place", true, VK_MENU, { 76, 36 },
+        { "floating, Ctrl+drag moves", false, VK_CONTROL, false, { 40, 20 },
+          makeRect(270, 285, 80, 40), { "270", "285", "-", "-" } },
+        { "floating, Alt+drag resizes", false, VK_MENU, false, { 76, 36 },
+          makeRect(300, 300, 50, 25), { "300", "300", "50", "25" } },
+        { "docked, Ctrl+drag leaves the window in its place", true, VK_CONTROL, false,
+          { 40, 20 }, makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40), { "300", "300", "-", "-" } },
+        { "docked, Alt+drag resizes it in its place", true, VK_MENU, false, { 76, 36 },
           makeRect(SLIT_PADDING, SLIT_PADDING, 50, 25), { "300", "300", "50", "25" } },
+        { "floating, Escape takes a move back", false, VK_CONTROL, true, { 40, 20 },
+          makeRect(300, 300, 80, 40), { "300", "300", "-", "-" } },
+        { "floating, Escape takes a resize back", false, VK_MENU, true, { 76, 36 },
+          makeRect(300, 300, 80, 40), { "300", "300", "80", "40" } },
+        { "docked, Escape takes a resize back", true, VK_MENU, true, { 76, 36 },
+          makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40), { "300", "300", "80", "40" } },
     };
     const POINT by = { -30, -15 };   // how far the mouse moves once the loop runs
     startHost();
@@ -585,8 +605,8 @@ TEST_F(MoveSize, OutlineAndLiveDragsEndAlike)
                 ASSERT_EQ(parentWindow(window), c.docked ? hostSlitWindow() : (HWND)NULL);
                 RECT start = windowRect(window);
                 POINT from = { start.left + c.grab.x, start.top + c.grab.y };
-                drag = runInput(window, { c.key }, dragSteps(from, { from.x + by.x, from.y + by.y }),
-                                false);
+                drag = runInput(window, { c.key },
+                                dragSteps(from, { from.x + by.x, from.y + by.y }, c.escape), false);
             }
             expectInputTaken(drag, true);
             EXPECT_EQ(drag.loopsExited, 1);
