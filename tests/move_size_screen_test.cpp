@@ -801,9 +801,18 @@ TEST_F(MoveSize, FinalPositionBeforeOrAfterTheLoopEnds)
           makeRect(SLIT_PADDING, SLIT_PADDING, 30, 10), RESIZE,
           makeRect(SLIT_PADDING, SLIT_PADDING, 40, 20), { number(X), number(Y), "40", "20" } },
     };
-    for (bool afterTheEnd : { false, true }) {
-        SCOPED_TRACE(afterTheEnd ? "final position after WM_EXITSIZEMOVE"
-                                 : "final position before WM_EXITSIZEMOVE");
+    const struct {
+        const char *name;
+        bool afterTheEnd;   // the final position comes after WM_EXITSIZEMOVE
+        bool strays;        // other programs' private messages reach the window in the loop
+    } orders[] = {
+        { "final position before WM_EXITSIZEMOVE", false, false },
+        { "final position after WM_EXITSIZEMOVE", true, false },
+        { "final position after WM_EXITSIZEMOVE, WM_APP messages in the loop", true, true },
+    };
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.name);
+        const bool afterTheEnd = order.afterTheEnd;
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
             offerSlit(c.docked);
@@ -814,6 +823,11 @@ TEST_F(MoveSize, FinalPositionBeforeOrAfterTheLoopEnds)
                 requestResizeWithoutLoop(window);
 
             SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+            for (UINT message = WM_APP; order.strays && message < WM_APP + 16; message++) {
+                SendMessageA(window, message, 0, 0);
+                PostMessageA(window, message, 1, 1);
+            }
+            pumpMessages();
             if (afterTheEnd)
                 SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
             SetWindowPos(window, NULL, c.final.left, c.final.top, c.final.right - c.final.left,

@@ -32,6 +32,8 @@ LRESULT onLeftButtonDown(HWND window)
 
 LRESULT onEnterSizeMove(void)
 {
+    // A loop whose end is still due carries on into this one, which saves for both.
+    state.isEnding = false;
     state.isMoving = true;
     return 0;
 }
@@ -81,6 +83,7 @@ static void finishMoveSize(HWND window)
     }
     state.isSizing = false;
     state.isMoving = false;
+    state.isEnding = false;
     applyPlacement();
 }
 
@@ -92,15 +95,18 @@ LRESULT onExitSizeMove(HWND window)
     if (!state.isMoving) {
         state.isSizing = false;
         applyPlacement();
-    } else if (!PostMessageA(window, MSG_MOVE_SIZE_ENDED, 0, 0)) {
-        finishMoveSize(window);
+        return 0;
     }
+    state.isEnding = true;
+    if (!PostMessageA(window, MSG_MOVE_SIZE_ENDED, 0, 0))
+        finishMoveSize(window);
     return 0;
 }
 
+// The same number from anyone else, or during a loop, ends nothing.
 LRESULT onMoveSizeEnded(HWND window)
 {
-    if (state.isMoving)
+    if (state.isEnding)
         finishMoveSize(window);
     return 0;
 }
