@@ -25,8 +25,10 @@ namespace {
 
 // ---- Injected input ------------------------------------------------------------------------
 
-// PRESS holds the run's keys and presses the button; RELEASE lets go of both.
-enum StepKind { MOVE_TO, SETTLE, PRESS, AWAIT_LOOP, RELEASE };
+// PRESS holds the run's keys and presses the button; RELEASE lets go of both. ESCAPE lets go of
+// the keys (with Alt down Escape would be a system key, which the loop ignores) and presses
+// Escape, with the button still down.
+enum StepKind { MOVE_TO, SETTLE, PRESS, AWAIT_LOOP, ESCAPE, RELEASE };
 
 struct InputStep {
     StepKind kind;
@@ -170,6 +172,12 @@ DWORD WINAPI injectInput(void *parameter)
         case SETTLE:  settle(run->window); break;
         case PRESS:   press(run, at); break;
         case RELEASE: release(run, at); break;
+        case ESCAPE:
+            for (size_t i = run->keys.size(); i-- > 0;)
+                sendKey(run->keys[i], true);
+            sendKey(VK_ESCAPE, false);
+            sendKey(VK_ESCAPE, true);
+            break;
         case AWAIT_LOOP:
             seen.loopAwaited = WaitForSingleObject(loopEnteredEvent, 5000) == WAIT_OBJECT_0;
             break;
@@ -273,8 +281,9 @@ InputStep step(StepKind kind)
     return { kind, 0, 0 };
 }
 
-// Press at from, wait for the loop, drag to to in steps, release.
-std::vector<InputStep> dragSteps(POINT from, POINT to)
+// Press at from, wait for the loop, drag to to in steps, release; with escape, press Escape
+// before the release.
+std::vector<InputStep> dragSteps(POINT from, POINT to, bool escape = false)
 {
     std::vector<InputStep> steps = { moveTo(from), step(SETTLE), step(PRESS), step(AWAIT_LOOP) };
     const int parts = 10;
@@ -282,6 +291,10 @@ std::vector<InputStep> dragSteps(POINT from, POINT to)
         steps.push_back(moveTo({ from.x + (to.x - from.x) * i / parts,
                                  from.y + (to.y - from.y) * i / parts }));
     steps.push_back(step(SETTLE));
+    if (escape) {
+        steps.push_back(step(ESCAPE));
+        steps.push_back(step(SETTLE));
+    }
     steps.push_back(step(RELEASE));
     steps.push_back(step(SETTLE));
     return steps;
@@ -424,6 +437,46 @@ std::vector<SequenceRow> slitRows(size_t from)
     return rows;
 }
 
+// "Show window contents while dragging" set for a scope and put back as it was, whatever the
+// test's outcome. Off, the system drags a window as an outline and moves it only at the end.
+struct DragFullWindows {
+    BOOL before;
+    explicit DragFullWindows(bool on) : before(FALSE)
+    {
+        SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &before, 0);
+        SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, on, NULL, 0);
+    }
+    ~DragFullWindows() { SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, before, NULL, 0); }
+};
+
+bool dragsFullWindows(void)
+{
+    BOOL on = FALSE;
+    SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &on, 0);
+    return on != FALSE;
+}
+
+// The window's rectangle in its parent's client area (the screen's for a top-level window).
+RECT rectInParent(HWND window)
+{
+    RECT rect = windowRect(window);
+    MapWindowPoints(NULL, GetAncestor(window, GA_PARENT), (POINT *)&rect, 2);
+    return rect;
+}
+
+// Where the slit lays out the one window it holds: its padding from the top left corner.
+const int SLIT_PADDING = 2;
+
+// Starts the host again when the slit it should offer changes.
+void offerSlit(bool slit)
+{
+    if (slit == rig.options.slit)
+        return;
+    unloadPlugin();
+    hostCoreStop();
+    rig.options.slit = slit;
+}
+
 struct MoveSize : PluginTest {};
 
 } // namespace
@@ -501,6 +554,69 @@ TEST_F(MoveSize, DragsWithTheMouse)
         EXPECT_EQ(drag.loopsExited, 1);
         EXPECT_EQ(windowRect(window), c.window);
         expectSaved(c.saved);
+    }
+}
+
+// With "Show window contents while dragging" off the system drags a docked window as an outline
+// and moves it once, after the loop has ended; it drags a floating one live here. Either way a
+// drag ends with the same window and the same file, and the next placement keeps both.
+TEST_F(MoveSize, OutlineAndLiveDragsEndAlike)
+{
+    const std::string settings = positionSettings(300, 300);
+    const struct {
+        const char *name;
+        bool docked;
+        WORD key;
+        bool escape;   // Escape before the button goes up: the drag is taken back
+        POINT grab;    // where the button goes down, relative to the window
+        RECT window;   // after the drag, in the parent's client area (the slit's when docked)
+        Saved saved;
+    } cases[] = {
+        // Moves and resizes stay inside the slit, whose X window alone gets the pointer.
+        { "floating, Ctrl+drag moves", false, VK_CONTROL, false, { 40, 20 },
+          makeRect(270, 285, 80, 40), { "270", "285", "-", "-" } },
+        { "floating, Alt+drag resizes", false, VK_MENU, false, { 76, 36 },
+          makeRect(300, 300, 50, 25), { "300", "300", "50", "25" } },
+        { "docked, Ctrl+drag leaves the window in its place", true, VK_CONTROL, false,
+          { 40, 20 }, makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40), { "300", "300", "-", "-" } },
+        { "docked, Alt+drag resizes it in its place", true, VK_MENU, false, { 76, 36 },
+          makeRect(SLIT_PADDING, SLIT_PADDING, 50, 25), { "300", "300", "50", "25" } },
+        { "floating, Escape takes a move back", false, VK_CONTROL, true, { 40, 20 },
+          makeRect(300, 300, 80, 40), { "300", "300", "-", "-" } },
+        { "floating, Escape takes a resize back", false, VK_MENU, true, { 76, 36 },
+          makeRect(300, 300, 80, 40), { "300", "300", "80", "40" } },
+        { "docked, Escape takes a resize back", true, VK_MENU, true, { 76, 36 },
+          makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40), { "300", "300", "80", "40" } },
+    };
+    const POINT by = { -30, -15 };   // how far the mouse moves once the loop runs
+    startHost();
+    for (bool full : { true, false }) {
+        SCOPED_TRACE(full ? "dragged live" : "dragged as an outline");
+        DragFullWindows setting(full);
+        ASSERT_EQ(dragsFullWindows(), full);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            offerSlit(c.docked);
+            HWND window = NULL;
+            InputSeen drag = {};
+            for (int attempt = 0; attempt < 4 && (attempt == 0 || disturbed(drag)); attempt++) {
+                window = showWith(settings);
+                ASSERT_NE(window, (HWND)NULL);
+                ASSERT_EQ(parentWindow(window), c.docked ? hostSlitWindow() : (HWND)NULL);
+                RECT start = windowRect(window);
+                POINT from = { start.left + c.grab.x, start.top + c.grab.y };
+                drag = runInput(window, { c.key },
+                                dragSteps(from, { from.x + by.x, from.y + by.y }, c.escape), false);
+            }
+            expectInputTaken(drag, true);
+            EXPECT_EQ(drag.loopsExited, 1);
+            EXPECT_EQ(rectInParent(window), c.window);
+            expectSaved(c.saved);
+
+            // The host's next placement (a reload re-reads the file) keeps the window there.
+            hostReload();
+            EXPECT_EQ(rectInParent(window), c.window) << "after a reload";
+        }
     }
 }
 
@@ -625,6 +741,7 @@ TEST_F(MoveSize, LoopMessagesSnapLimitRecordAndSave)
         reportChange(window, final);
         EXPECT_EQ(readSettings(), c.settings) << "saved before the loop ended";
         SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+        pumpMessages();
 
         RECT rect = windowRect(window);
         EXPECT_EQ(rect.right - rect.left, c.size.cx);
@@ -644,6 +761,86 @@ TEST_F(MoveSize, LoopMessagesSnapLimitRecordAndSave)
         }
         EXPECT_EQ(rect.left, c.at.x);
         EXPECT_EQ(rect.top, c.at.y);
+    }
+}
+
+// The system applies a drag's final position inside the loop when it drags live, and after
+// WM_EXITSIZEMOVE when it drags an outline; a move or resize ends alike either way, with the
+// snapping and the minimum that a live drag gets. The final position comes from SetWindowPos,
+// as the system's own does, before or after the loop's end.
+TEST_F(MoveSize, FinalPositionBeforeOrAfterTheLoopEnds)
+{
+    const int X = 500, Y = 300;
+    startHost();
+    const RECT desk = desktopRect();
+    const UINT MOVE = SWP_NOSIZE, RESIZE = 0;   // the flags the system's loop uses
+    const struct {
+        const char *name;
+        bool docked;
+        bool resize;
+        RECT final;    // the system's SetWindowPos, in the parent's client area; its flags:
+        UINT flags;
+        RECT window;   // where the window ends, in the parent's client area
+        Saved saved;
+    } cases[] = {
+        { "floating, a move", false, false, makeRect(250, 200, 0, 0), MOVE,
+          makeRect(250, 200, 80, 40), { "250", "200", "-", "-" } },
+        { "floating, a move near an edge snaps", false, false,
+          makeRect(desk.left + 4, 200, 0, 0), MOVE, makeRect(desk.left, 200, 80, 40),
+          { number(desk.left), "200", "-", "-" } },
+        { "floating, a resize", false, true, makeRect(X, Y, 100, 50), RESIZE,
+          makeRect(X, Y, 100, 50), { number(X), number(Y), "100", "50" } },
+        { "floating, a resize stops at 40 by 20", false, true, makeRect(X, Y, 30, 10), RESIZE,
+          makeRect(X, Y, 40, 20), { number(X), number(Y), "40", "20" } },
+        { "docked, a move leaves the window in its place", true, false,
+          makeRect(-28, -13, 0, 0), MOVE, makeRect(SLIT_PADDING, SLIT_PADDING, 80, 40),
+          { number(X), number(Y), "-", "-" } },
+        { "docked, a resize", true, true, makeRect(SLIT_PADDING, SLIT_PADDING, 50, 25), RESIZE,
+          makeRect(SLIT_PADDING, SLIT_PADDING, 50, 25), { number(X), number(Y), "50", "25" } },
+        { "docked, a resize stops at 40 by 20", true, true,
+          makeRect(SLIT_PADDING, SLIT_PADDING, 30, 10), RESIZE,
+          makeRect(SLIT_PADDING, SLIT_PADDING, 40, 20), { number(X), number(Y), "40", "20" } },
+    };
+    const struct {
+        const char *name;
+        bool afterTheEnd;   // the final position comes after WM_EXITSIZEMOVE
+        bool strays;        // other programs' private messages reach the window in the loop
+    } orders[] = {
+        { "final position before WM_EXITSIZEMOVE", false, false },
+        { "final position after WM_EXITSIZEMOVE", true, false },
+        { "final position after WM_EXITSIZEMOVE, WM_APP messages in the loop", true, true },
+    };
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.name);
+        const bool afterTheEnd = order.afterTheEnd;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            offerSlit(c.docked);
+            HWND window = showWith(positionSettings(X, Y));
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_EQ(parentWindow(window), c.docked ? hostSlitWindow() : (HWND)NULL);
+            if (c.resize)
+                requestResizeWithoutLoop(window);
+
+            SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+            for (UINT message = WM_APP; order.strays && message < WM_APP + 16; message++) {
+                SendMessageA(window, message, 0, 0);
+                PostMessageA(window, message, 1, 1);
+            }
+            pumpMessages();
+            if (afterTheEnd)
+                SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+            SetWindowPos(window, NULL, c.final.left, c.final.top, c.final.right - c.final.left,
+                         c.final.bottom - c.final.top, c.flags);
+            if (!afterTheEnd)
+                SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+            pumpMessages();
+
+            EXPECT_EQ(rectInParent(window), c.window);
+            expectSaved(c.saved);
+            hostReload();
+            EXPECT_EQ(rectInParent(window), c.window) << "after a reload";
+        }
     }
 }
 
@@ -685,6 +882,7 @@ TEST_F(MoveSize, ResizeRequestLastsUntilALoopEnds)
             expectPos(proposeChange(window, proposal), changed);
             reportChange(window, changed);
             SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+            pumpMessages();
 
             RECT rect = windowRect(window);
             EXPECT_EQ(rect.left, changed.x);

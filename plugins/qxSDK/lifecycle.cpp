@@ -83,6 +83,7 @@ static LRESULT CALLBACK pluginWndProc(HWND window, UINT message, WPARAM wParam, 
     case WM_RBUTTONUP:         showConfigMenu(true); return 0;
     case WM_ENTERSIZEMOVE:     return onEnterSizeMove();
     case WM_EXITSIZEMOVE:      return onExitSizeMove(window);
+    case MSG_MOVE_SIZE_ENDED:  return onMoveSizeEnded(window);
     case WM_DISPLAYCHANGE:     return onDisplayChange();
     case HOST_MSG_RELOAD:      return onReload();
     case HOST_MSG_COMMAND:     return onCommand(lParam);

@@ -32,6 +32,8 @@ LRESULT onLeftButtonDown(HWND window)
 
 LRESULT onEnterSizeMove(void)
 {
+    // A loop whose end is still due carries on into this one, which saves for both.
+    state.isEnding = false;
     state.isMoving = true;
     return 0;
 }
@@ -66,22 +68,45 @@ LRESULT onWindowPosChanged(const WINDOWPOS *final)
     return 0;
 }
 
-LRESULT onExitSizeMove(HWND window)
+// Saves the geometry the loop left and places the window again.
+static void finishMoveSize(HWND window)
 {
-    if (state.isMoving) {
-        if (state.isInSlit) {
-            SendMessageA(hwndSlit, SLIT_MSG_RELAYOUT, 0, (LPARAM)window);
-        } else {
-            WriteInt(rcPath, KEY_XPOS, state.xpos);
-            WriteInt(rcPath, KEY_YPOS, state.ypos);
-        }
-        if (state.isSizing) {
-            WriteInt(rcPath, KEY_WIDTH, state.width);
-            WriteInt(rcPath, KEY_HEIGHT, state.height);
-        }
+    if (state.isInSlit) {
+        SendMessageA(hwndSlit, SLIT_MSG_RELAYOUT, 0, (LPARAM)window);
+    } else {
+        WriteInt(rcPath, KEY_XPOS, state.xpos);
+        WriteInt(rcPath, KEY_YPOS, state.ypos);
+    }
+    if (state.isSizing) {
+        WriteInt(rcPath, KEY_WIDTH, state.width);
+        WriteInt(rcPath, KEY_HEIGHT, state.height);
     }
     state.isSizing = false;
     state.isMoving = false;
+    state.isEnding = false;
     applyPlacement();
+}
+
+// A window dragged as an outline gets its final position from the system only after this
+// message, within the same move or size command. So the loop stays open, snapping, limiting and
+// recording, until the message posted here comes back, once that command has returned.
+LRESULT onExitSizeMove(HWND window)
+{
+    if (!state.isMoving) {
+        state.isSizing = false;
+        applyPlacement();
+        return 0;
+    }
+    state.isEnding = true;
+    if (!PostMessageA(window, MSG_MOVE_SIZE_ENDED, 0, 0))
+        finishMoveSize(window);
+    return 0;
+}
+
+// The same number from anyone else, or during a loop, ends nothing.
+LRESULT onMoveSizeEnded(HWND window)
+{
+    if (state.isEnding)
+        finishMoveSize(window);
     return 0;
 }

@@ -49,6 +49,7 @@ struct PluginState {
     bool     isOnTop;      // the topmost state applyPlacement last applied
     bool     isMoving;     // a system move or size loop is running
     bool     isSizing;     // that loop is a resize asked for by Alt+click
+    bool     isEnding;     // that loop has ended; the system may still apply its final position
     bool     isHidden;     // hidden by the host's hide-plug-ins command
     bool     isInSlit;
     HostStyle style;
