@@ -209,10 +209,11 @@ bool openSituation(ModalTest *test, Situation situation)
 }
 
 // The quit comes once, whatever loop runs: the loop ends, the plug-in is stopped, and the host
-// exits well within the bound (it takes a tenth of a second or so).
+// exits well within the bound (it takes some tens of milliseconds; a box that is hidden
+// the usual way costs 2 s under Xvfb, where no window manager answers).
 TEST_F(ModalTest, OneQuitEndsTheHostWhateverModalLoopIsRunning)
 {
-    const int QUIT_BOUND_MS = 3000;
+    const int QUIT_BOUND_MS = 1500;
     const char *situationNames[] = { "popup menu", "Ctrl+drag", "Alt+drag", "message boxes",
                                      "input box" };
     const char *requestNames[] = { "@QXQuit", "WM_CLOSE" };

@@ -26,5 +26,6 @@ void slitUnregister(void);
 void stickyClear(void);
 void inputBoxUnregister(void);
 void menusClear(void);
+void quitReset(void);
 
 #endif
