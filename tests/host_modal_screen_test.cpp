@@ -87,10 +87,10 @@ struct ModalTest : ProgramTest {
     HWND window = NULL;
 
     // The host with its plug-in's window at a place of its own, away from other screen tests'.
-    bool startWithWindow(const std::string &options)
+    bool startWithWindow(const std::string &options, DWORD creationFlags = 0)
     {
         writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 420\nqxsdk.width: 80\nqxsdk.height: 40\n");
-        if (!startHostProgram(options + " --no-slit"))
+        if (!startHostProgram(options + " --no-slit", creationFlags))
             return false;
         window = windowOfHost();
         return window != NULL;
@@ -164,9 +164,21 @@ TEST_F(ModalTest, MenuClosedByKeysOrAClickOutsideLeavesTheHostRunning)
 
 // What is running when the quit comes; each answers true once it runs.
 enum Situation { POPUP_MENU, CTRL_DRAG, ALT_DRAG, MESSAGE_BOXES, INPUT_BOX };
-enum Request { QUIT_COMMAND, CLOSE_MESSAGE };
+enum Request { QUIT_COMMAND, CLOSE_MESSAGE, CTRL_C };
 
 const int OPEN_BOXES = 3;
+
+// Ctrl+C in the host's own console, as a user presses it there.
+bool pressCtrlC(DWORD process)
+{
+    FreeConsole();
+    if (!AttachConsole(process))
+        return false;
+    SetConsoleCtrlHandler(NULL, TRUE); // this process ignores it
+    BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    FreeConsole();
+    return sent != 0;
+}
 
 bool openSituation(ModalTest *test, Situation situation)
 {
@@ -216,19 +228,21 @@ TEST_F(ModalTest, OneQuitEndsTheHostWhateverModalLoopIsRunning)
     const int QUIT_BOUND_MS = 1500;
     const char *situationNames[] = { "popup menu", "Ctrl+drag", "Alt+drag", "message boxes",
                                      "input box" };
-    const char *requestNames[] = { "@QXQuit", "WM_CLOSE" };
+    const char *requestNames[] = { "@QXQuit", "WM_CLOSE", "Ctrl+C" };
     for (int s = POPUP_MENU; s <= INPUT_BOX; s++) {
-        for (int r = QUIT_COMMAND; r <= CLOSE_MESSAGE; r++) {
+        for (int r = QUIT_COMMAND; r <= CTRL_C; r++) {
             SCOPED_TRACE(std::string(situationNames[s]) + ", " + requestNames[r]);
-            ASSERT_TRUE(startWithWindow("--trace"));
+            ASSERT_TRUE(startWithWindow("--trace", r == CTRL_C ? CREATE_NEW_CONSOLE : 0));
             ASSERT_TRUE(openSituation(this, (Situation)s)) << "the loop did not start";
 
             HWND hostWindow = hostFindRunning(name.c_str());
             DWORD start = GetTickCount();
             if (r == QUIT_COMMAND)
                 send(HOST_COMMAND_QUIT);
-            else
+            else if (r == CLOSE_MESSAGE)
                 PostMessageA(hostWindow, WM_CLOSE, 0, 0);
+            else
+                EXPECT_TRUE(pressCtrlC(host.dwProcessId));
             DWORD waited = WaitForSingleObject(host.hProcess, QUIT_BOUND_MS);
             DWORD elapsed = GetTickCount() - start;
             EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "still running after " << elapsed << " ms";

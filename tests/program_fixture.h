@@ -31,9 +31,10 @@ inline std::string inQuotes(const std::string &text)
     return "\"" + text + "\"";
 }
 
-// Starts the program with arguments, its stdout and stderr going to outputPath.
+// Starts the program with arguments, its stdout and stderr going to outputPath; creationFlags
+// as CreateProcess takes them (CREATE_NEW_CONSOLE gives it a console of its own).
 inline bool startProgram(const std::string &arguments, const std::string &outputPath,
-                         PROCESS_INFORMATION *process)
+                         PROCESS_INFORMATION *process, DWORD creationFlags = 0)
 {
     SECURITY_ATTRIBUTES inherited = { sizeof inherited, NULL, TRUE };
     HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE,
@@ -51,7 +52,7 @@ inline bool startProgram(const std::string &arguments, const std::string &output
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back('\0');
     BOOL started = output != INVALID_HANDLE_VALUE &&
-                   CreateProcessA(NULL, buffer.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup,
+                   CreateProcessA(NULL, buffer.data(), NULL, NULL, TRUE, creationFlags, NULL, NULL, &startup,
                                   process);
     if (output != INVALID_HANDLE_VALUE)
         CloseHandle(output);
@@ -115,13 +116,13 @@ struct ProgramTest : PluginTest {
 
     // The host with the plug-in, its settings in the test's settings folder; true once the
     // plug-in's window is there.
-    bool startHostProgram(const std::string &options)
+    bool startHostProgram(const std::string &options, DWORD creationFlags = 0)
     {
         static int run;
         hostOutput = testPath("host-" + std::to_string(++run) + ".txt");
         std::string arguments = options + " --name " + name + " --settings " +
                                 inQuotes(rig.settingsFolder) + " " + inQuotes(pluginPath());
-        if (!startProgram(arguments, hostOutput, &host)) {
+        if (!startProgram(arguments, hostOutput, &host, creationFlags)) {
             ADD_FAILURE() << "cannot start " << programPath();
             return false;
         }
