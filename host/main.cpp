@@ -225,7 +225,8 @@ int main(int argc, char **argv)
 
     SetConsoleCtrlHandler(onConsoleSignal, TRUE);
     MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+    // A quit whose WM_QUIT a modal loop dropped ends the loop too.
+    while (!hostQuitRequested() && GetMessageA(&message, NULL, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

@@ -31,5 +31,6 @@ void slitScreenChanged(void); // lays the slit out again on the screen as it is 
 void stickyClear(void);
 void inputBoxUnregister(void);
 void menusClear(void);
+void quitReset(void);
 
 #endif

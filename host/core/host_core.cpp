@@ -51,6 +51,7 @@ void hostCoreStop(void)
     mainWindowStop();
     stickyClear();
     menusClear();
+    quitReset();
     running = false;
 }
 

@@ -58,7 +58,7 @@ struct HostOptions {
     HostOpenEditorAction openEditorAction; // HOST_MSG_OPEN_EDITOR
     HostShowMenuAction   showMenuAction;   // ShowMenu
     HostQuitAction       quitAction;       // WM_CLOSE of the main window and HOST_COMMAND_QUIT;
-                                           // null: PostQuitMessage(0)
+                                           // null: hostRequestQuit
 };
 
 // The live options; change them between calls as needed (a test may turn tessik on).
@@ -84,6 +84,14 @@ HWND hostMainWindow(void);
 HWND hostSlitWindow(void);      // null when there is none
 bool hostSlitStart(void);       // makes the slit if there is none
 void hostSlitStop(void);        // gives back its windows and destroys it
+
+// Stops the host's loop from whatever modal loop runs on this thread: ends menus, a move or
+// size loop, dialog and message boxes and the input box, posts WM_QUIT and posts it again
+// until hostCoreStop, since some of those loops drop it. The default quit action.
+void hostRequestQuit(void);
+// True from hostRequestQuit to hostCoreStop: the host's loop ends on it even when a WM_QUIT
+// was lost.
+bool hostQuitRequested(void);
 
 // Dispatches whatever is queued for this thread, without waiting.
 void hostPumpMessages(void);

@@ -142,7 +142,7 @@ static void quitHost(void)
     if (hostOptions.quitAction)
         hostOptions.quitAction();
     else
-        PostQuitMessage(0);
+        hostRequestQuit();
 }
 
 static void reloadAndBroadcast(void)

@@ -126,14 +126,16 @@ static void runPopup(HMENU menu, POINT at, const char *id)
         PostMessageA(owner, WM_NULL, 0, 0);
         openMenu = NULL;
         const PopupChoices *choices = &choiceSets[openSet];
-        if (command >= 1 && (int)command <= choices->count) {
+        // Only an id we handed out: the call may return others (0xFFFFFFFE after Escape from
+        // a submenu opened with Return).
+        if (!hostQuitRequested() && command >= 1 && command <= (UINT)choices->count) {
             chosen = choices->items[command - 1];
             haveChoice = true;
         }
         DestroyMenu(menu); // and its submenus
         menu = NULL;
         if (replacement) {
-            if (!haveChoice) {
+            if (!haveChoice && !hostQuitRequested()) {
                 menu = replacement;
                 at = replacementAt;
                 openSet = 1 - openSet;
@@ -158,7 +160,7 @@ static POINT cursorPosition(void)
 
 void hostShowMenuAsPopup(const Menu *shown)
 {
-    if (!shown || !hostMainWindow())
+    if (!shown || !hostMainWindow() || hostQuitRequested())
         return;
     if (popupRunning) {
         // Only the open menu's own refresh, or a menu opened anew, replaces it.

@@ -1,0 +1,189 @@
+// The host program itself, run as a child process: the build's quenmoor.exe (found from this
+// test host's place, <build>/tests/host/ -> <build>/host/) with the build's plug-in. Each host
+// gets a name of its own, so that --send finds it and no other test's host.
+#ifndef QX_TESTS_PROGRAM_FIXTURE_H
+#define QX_TESTS_PROGRAM_FIXTURE_H
+
+#include "plugin_fixture.h"
+
+#include <stdio.h>
+#include <string.h>
+
+inline std::string thisProgramFolder(void)
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
+    return folderOf(std::string(path, n < MAX_PATH ? n : 0));
+}
+
+inline std::string programPath(void)
+{
+    return folderOf(folderOf(thisProgramFolder())) + "\\host\\quenmoor.exe";
+}
+
+inline std::string pluginPath(void)
+{
+    return thisProgramFolder() + "\\qxSDK.dll";
+}
+
+inline std::string inQuotes(const std::string &text)
+{
+    return "\"" + text + "\"";
+}
+
+// Starts the program with arguments, its stdout and stderr going to outputPath; creationFlags
+// as CreateProcess takes them (CREATE_NEW_CONSOLE gives it a console of its own).
+inline bool startProgram(const std::string &arguments, const std::string &outputPath,
+                         PROCESS_INFORMATION *process, DWORD creationFlags = 0)
+{
+    SECURITY_ATTRIBUTES inherited = { sizeof inherited, NULL, TRUE };
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherited, OPEN_EXISTING, 0, NULL);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::string commandLine = inQuotes(programPath()) + " " + arguments;
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    BOOL started = output != INVALID_HANDLE_VALUE &&
+                   CreateProcessA(NULL, buffer.data(), NULL, NULL, TRUE, creationFlags, NULL, NULL, &startup,
+                                  process);
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
+    if (input != INVALID_HANDLE_VALUE)
+        CloseHandle(input);
+    return started != 0;
+}
+
+// Waits for the process to end (at most a minute, then it is ended) and answers its exit code.
+inline int finish(PROCESS_INFORMATION *process)
+{
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(process->hProcess, 60000) != WAIT_OBJECT_0)
+        TerminateProcess(process->hProcess, (UINT)-1);
+    else
+        GetExitCodeProcess(process->hProcess, &code);
+    CloseHandle(process->hProcess);
+    CloseHandle(process->hThread);
+    process->hProcess = NULL;
+    return (int)code;
+}
+
+// Runs the program to its end: its exit code, and what it printed into *output.
+inline int runProgram(const std::string &arguments, std::string *output)
+{
+    std::string outputPath = testPath("run.txt");
+    PROCESS_INFORMATION process = {};
+    if (!startProgram(arguments, outputPath, &process)) {
+        ADD_FAILURE() << "cannot start " << programPath() << ": error " << GetLastError();
+        return -1;
+    }
+    int code = finish(&process);
+    *output = readFile(outputPath);
+    return code;
+}
+
+struct ProgramTest : PluginTest {
+    PROCESS_INFORMATION host = {};
+    std::string name;        // this test's host name
+    std::string hostOutput;  // where the running host prints
+
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        static int count;
+        char text[64];
+        snprintf(text, sizeof text, "test-%lu-%d", (unsigned long)GetCurrentProcessId(), ++count);
+        name = text;
+        ASSERT_TRUE(fileExists(programPath())) << programPath();
+        ASSERT_TRUE(fileExists(pluginPath())) << pluginPath();
+    }
+
+    void TearDown() override
+    {
+        if (host.hProcess) {
+            TerminateProcess(host.hProcess, 99);
+            finish(&host);
+        }
+        PluginTest::TearDown();
+    }
+
+    // The host with the plug-in, its settings in the test's settings folder; true once the
+    // plug-in's window is there.
+    bool startHostProgram(const std::string &options, DWORD creationFlags = 0)
+    {
+        static int run;
+        hostOutput = testPath("host-" + std::to_string(++run) + ".txt");
+        std::string arguments = options + " --name " + name + " --settings " +
+                                inQuotes(rig.settingsFolder) + " " + inQuotes(pluginPath());
+        if (!startProgram(arguments, hostOutput, &host, creationFlags)) {
+            ADD_FAILURE() << "cannot start " << programPath();
+            return false;
+        }
+        for (int i = 0; i < 400; i++) {
+            if (windowOfHost())
+                return true;
+            if (WaitForSingleObject(host.hProcess, 50) == WAIT_OBJECT_0)
+                break;
+        }
+        ADD_FAILURE() << "the host showed no plug-in window; it printed:\n" << readFile(hostOutput);
+        return false;
+    }
+
+    struct Search { DWORD process; HWND found; };
+
+    static BOOL CALLBACK findWindow(HWND window, LPARAM lParam)
+    {
+        Search *search = (Search *)lParam;
+        char name[16];
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == search->process && GetClassNameA(window, name, sizeof name) &&
+            strcmp(name, "qxSDK") == 0) {
+            search->found = window;
+            return FALSE;
+        }
+        EnumChildWindows(window, findWindow, lParam);
+        return search->found ? FALSE : TRUE;
+    }
+
+    // The plug-in's window in the host program, top-level or docked.
+    HWND windowOfHost(void)
+    {
+        Search search = { host.dwProcessId, NULL };
+        if (host.hProcess)
+            EnumWindows(findWindow, (LPARAM)&search);
+        return search.found;
+    }
+
+    void send(const std::string &text)
+    {
+        EXPECT_TRUE(hostSendText(hostFindRunning(name.c_str()), text.c_str())) << text;
+    }
+
+    // @QXQuit, then the host's exit code; what it printed is in hostOutput.
+    int quitHostProgram(void)
+    {
+        send(HOST_COMMAND_QUIT);
+        return finish(&host);
+    }
+};
+
+// Waits up to 10 s for a condition on another process's window.
+template <typename Condition> inline bool eventually(Condition condition)
+{
+    for (int i = 0; i < 200; i++) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+#endif
