@@ -115,7 +115,6 @@ FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp)
         return FILE_MISSING;
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    hostSettingsRecord.fileOpens++;
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -297,6 +296,7 @@ static void refreshForRead(const char *path, KnownFile *file)
         std::string text;
         FileStamp stamp;
         FileRead got = readTextFile(path, &text, &stamp);
+        hostSettingsRecord.fileOpens++;
         if (got != FILE_BUSY) {
             file->content.swap(text);
             file->haveContent = got == FILE_READ_OK;
@@ -372,11 +372,16 @@ static bool keep(const std::string &folded, const char *path, const char *key, c
     return true;
 }
 
+// ", "-separated, each without its closing colon: "qxsdk.xpos, qxsdk.ypos".
 static void printKeys(const std::string &folded)
 {
-    for (const PendingWrite &write : store.pending)
-        if (write.folded == folded)
-            fprintf(stderr, " %s", write.key.c_str());
+    const char *separator = " ";
+    for (const PendingWrite &write : store.pending) {
+        if (write.folded != folded)
+            continue;
+        fprintf(stderr, "%s%.*s", separator, (int)write.key.size() - 1, write.key.c_str());
+        separator = ", ";
+    }
 }
 
 // Writes what is kept for one file: read it fresh in the writers' turn, set every kept value,
@@ -400,6 +405,7 @@ static bool landPending(const std::string &folded, DWORD waitMs)
         do {
             std::string text;
             FileRead got = readTextFile(path.c_str(), &text);
+            hostSettingsRecord.fileOpens++;
             if (got == FILE_UNREADABLE)
                 break; // writing would lose what could not be read
             if (got == FILE_BUSY)
@@ -438,9 +444,9 @@ static bool landPending(const std::string &folded, DWORD waitMs)
         fprintf(stderr, "quenmoor: saved the settings kept for %s\n", path.c_str());
     if (!landed && !wasHeld) {
         fprintf(stderr, "quenmoor: cannot save settings in %s now (another program holds the "
-                        "file, or its folder is gone); keeping", path.c_str());
+                        "file, or its folder is gone); keeping them to try again:", path.c_str());
         printKeys(folded);
-        fprintf(stderr, " and trying again\n");
+        fprintf(stderr, "\n");
         fflush(stderr);
     }
     store.pending.swap(rest);
@@ -512,7 +518,7 @@ void hostSettingsStop(void)
         if (std::find(reported.begin(), reported.end(), write.folded) != reported.end())
             continue;
         reported.push_back(write.folded);
-        fprintf(stderr, "quenmoor: settings not saved in %s (the file could not be written):",
+        fprintf(stderr, "quenmoor: settings not saved, the file %s could not be written:",
                 write.path.c_str());
         printKeys(write.folded);
         fprintf(stderr, "\n");
