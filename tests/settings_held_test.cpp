@@ -330,7 +330,7 @@ TEST_F(PluginTest, ReloadWhileTheFileIsHeldWithoutSharing)
 }
 
 // A reload opens the file once, not once per setting, and still sees an edit made by hand a
-// moment after the store's own write, even one that keeps the file's size.
+// moment after the store's own write, even one that keeps the file's size and time.
 TEST_F(PluginTest, ReloadReadsTheFileOnceAndSeesAHandEdit)
 {
     writeSettings("qxsdk.xpos: 100\r\nqxsdk.ypos: 120\r\n");
@@ -344,7 +344,15 @@ TEST_F(PluginTest, ReloadReadsTheFileOnceAndSeesAHandEdit)
         std::string to = "qxsdk.xpos: " + std::to_string(101 + round);
         ASSERT_EQ(edited.compare(0, from.size(), from), 0) << edited;
         edited.replace(0, to.size(), to);
+        // Within one tick of the file system's clock: the same size and the same time.
+        WIN32_FILE_ATTRIBUTE_DATA before;
+        ASSERT_TRUE(GetFileAttributesExA(settingsPath().c_str(), GetFileExInfoStandard, &before));
         ASSERT_TRUE(writeFile(settingsPath(), edited));
+        HANDLE file = CreateFileA(settingsPath().c_str(), FILE_WRITE_ATTRIBUTES, SHARE_ALL, NULL,
+                                  OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileTime(file, NULL, NULL, &before.ftLastWriteTime));
+        CloseHandle(file);
         hostResetRecords();
         hostReload();
         EXPECT_EQ(windowRect(window), makeRect(101 + round, 120, 80, 40));
