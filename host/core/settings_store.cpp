@@ -113,7 +113,8 @@ FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp)
     text->clear();
     if (!path || !*path)
         return FILE_MISSING;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+    HANDLE file = CreateFileA(path, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
@@ -122,6 +123,11 @@ FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp)
         return isFolder(path) ? FILE_UNREADABLE : FILE_BUSY;
     }
     FileRead result = FILE_READ_OK;
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > SETTINGS_FILE_LIMIT) {
+        CloseHandle(file); // not read at all: kept writes retry it often
+        return FILE_UNREADABLE;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (stamp && GetFileInformationByHandle(file, &info)) {
         stamp->sizeLow = info.nFileSizeLow;
