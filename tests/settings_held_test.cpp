@@ -174,8 +174,9 @@ TEST_F(PluginTest, SettingsFileHeldByAnotherProgram)
 }
 
 // The second host: its own host core in its own process, writing keys of its own into the
-// shared file as fast as it can, from the moment both are told to go. It leaves its counts in
-// a file: asked, written, retried, kept.
+// shared file as fast as it can, from the moment both are told to go, and reading each back
+// (a read holds the file open for a moment, as a plug-in's reload does, in the other host's
+// way). It leaves its counts in a file: asked, written, retried, kept.
 static int writeAsASecondHost(void)
 {
     std::string path = environmentValue("QX_SHARED_FILE");
@@ -193,11 +194,16 @@ static int writeAsASecondHost(void)
     SetEvent(ready);
     if (WaitForSingleObject(go, 30000) != WAIT_OBJECT_0)
         return 4;
+    int misread = 0;
     for (int i = 0; i < HOSTS_WRITES; i++) {
         std::string key = prefix + "." + std::to_string(i) + ":";
         WriteInt(path.c_str(), key.c_str(), i);
+        if (ReadInt(path.c_str(), key.c_str(), -1) != i)
+            misread++;
         hostPumpMessages();
     }
+    if (misread)
+        return 6;
     hostCoreStop();
     const HostSettingsRecord &r = hostSettingsRecord;
     std::string line = std::to_string(r.writesAsked) + " " + std::to_string(r.writesWritten) +

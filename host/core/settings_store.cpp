@@ -395,14 +395,18 @@ static void printKeys(const std::string &folded)
 static bool landPending(const std::string &folded, DWORD waitMs)
 {
     const PendingWrite *first = NULL;
-    for (const PendingWrite &write : store.pending)
-        if (write.folded == folded && !first)
+    bool failedBefore = false; // the user has been told these are kept
+    for (const PendingWrite &write : store.pending) {
+        if (write.folded != folded)
+            continue;
+        if (!first)
             first = &write;
+        failedBefore = failedBefore || write.retried;
+    }
     if (!first)
         return true;
     const std::string path = first->path;
     KnownFile *file = knownFile(folded);
-    bool wasHeld = file->held;
     HANDLE turn = takeWriterTurn(folded, file->held ? LOCK_WAIT_HELD_MS : LOCK_WAIT_MS);
     bool landed = false;
     if (turn != INVALID_HANDLE_VALUE) {
@@ -446,9 +450,9 @@ static bool landPending(const std::string &folded, DWORD waitMs)
             rest.push_back(write);
         }
     }
-    if (landed && wasHeld)
+    if (landed && failedBefore)
         fprintf(stderr, "quenmoor: saved the settings kept for %s\n", path.c_str());
-    if (!landed && !wasHeld) {
+    if (!landed && !failedBefore) {
         fprintf(stderr, "quenmoor: cannot save settings in %s now (another program holds the "
                         "file, or its folder is gone); keeping them to try again:", path.c_str());
         printKeys(folded);
