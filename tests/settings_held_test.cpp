@@ -365,3 +365,42 @@ TEST_F(PluginTest, ReloadReadsTheFileOnceAndSeesAHandEdit)
         EXPECT_LE(hostSettingsRecord.fileOpens, 1);
     }
 }
+
+struct ThreadWriter {
+    std::string path;
+    const char *prefix;
+};
+
+static DWORD WINAPI writeFromAThread(void *context)
+{
+    const ThreadWriter *writer = (const ThreadWriter *)context;
+    for (int i = 0; i < HOSTS_WRITES; i++) {
+        std::string key = std::string(writer->prefix) + "." + std::to_string(i) + ":";
+        WriteInt(writer->path.c_str(), key.c_str(), i);
+    }
+    return 0;
+}
+
+// Two threads of one host writing one file take turns as two hosts do.
+TEST_F(PluginTest, TwoThreadsWritingOneFileLoseNothing)
+{
+    writeSettings("qxsdk.windowText: kept\r\n");
+    ThreadWriter writers[2] = { { settingsPath(), "left" }, { settingsPath(), "right" } };
+    HANDLE threads[2];
+    for (int t = 0; t < 2; t++) {
+        threads[t] = CreateThread(NULL, 0, writeFromAThread, &writers[t], 0, NULL);
+        ASSERT_NE(threads[t], (HANDLE)NULL);
+    }
+    EXPECT_EQ(WaitForMultipleObjects(2, threads, TRUE, 120000), WAIT_OBJECT_0);
+    CloseHandle(threads[0]);
+    CloseHandle(threads[1]);
+    std::string text = readSettings();
+    int lost = 0;
+    for (const ThreadWriter &writer : writers)
+        for (int i = 0; i < HOSTS_WRITES; i++)
+            if (settingIn(text, (std::string(writer.prefix) + "." + std::to_string(i) + ":")
+                                    .c_str()) != std::to_string(i))
+                lost++;
+    EXPECT_EQ(lost, 0) << "of " << 2 * HOSTS_WRITES << " writes";
+    EXPECT_EQ(settingIn(text, "qxsdk.windowText:"), "kept");
+}
