@@ -34,10 +34,8 @@
 //   missing key or file, gives the default.
 // - ReadString's result stays valid until the next ReadString. A missing key gives a copy of
 //   the default (an empty text for a null default).
-
 #include "core_internal.h"
 #include "host_api.h"
-#include "host_core.h"
 #include "host_text.h"
 #include "settings_store.h"
 #include "settings_text.h"
@@ -88,6 +86,7 @@ struct SettingsStore {
     unsigned                  uses;
     std::vector<PendingWrite> pending;
     UINT_PTR                  retryTimer;
+    DWORD                     retryThread; // the timer's: only it can stop the timer
 };
 
 static SettingsStore store;
@@ -341,15 +340,16 @@ static void CALLBACK retryTimerTick(HWND, UINT, UINT_PTR, DWORD)
     hostSettingsRetryPending();
 }
 
-// The retry timer runs on the host's thread while something is kept; a writer on another
-// thread, or without a running host, gets its retries from the next write and the stop.
+// The retry timer runs on the thread of the write that was kept first, from that thread's
+// message loop (the host's, as a rule); a thread without a loop gets its retries from the next
+// write and the stop.
 static void updateRetryTimer(void)
 {
-    bool onHostThread = hostCoreRunning() &&
-                        GetWindowThreadProcessId(hostMainWindow(), NULL) == GetCurrentThreadId();
-    if (!store.pending.empty() && !store.retryTimer && onHostThread)
+    if (!store.pending.empty() && !store.retryTimer) {
         store.retryTimer = SetTimer(NULL, 0, RETRY_TIMER_MS, retryTimerTick);
-    else if (store.pending.empty() && store.retryTimer && onHostThread) {
+        store.retryThread = GetCurrentThreadId();
+    } else if (store.pending.empty() && store.retryTimer &&
+               store.retryThread == GetCurrentThreadId()) {
         KillTimer(NULL, store.retryTimer);
         store.retryTimer = 0;
     }
@@ -534,10 +534,8 @@ void hostSettingsStop(void)
         fprintf(stderr, "\n");
     }
     fflush(stderr);
-    if (store.retryTimer)
-        KillTimer(NULL, store.retryTimer);
-    store.retryTimer = 0;
     store.pending.clear();
+    updateRetryTimer();
     LeaveCriticalSection(&store.lock);
 }
 
