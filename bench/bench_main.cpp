@@ -10,6 +10,7 @@
 #include "memory_use.h"
 #include "module_imports.h"
 #include "plugin_session.h"
+#include "settings_store.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -56,6 +57,7 @@ struct Figures {
     Samples pluginPaint, baselinePaint;  // seconds per paint
     Samples paintRatio;
     Samples commandRate, reloadRate;     // per second
+    double  opensPerCommand, opensPerReload; // settings file opens, over all of them
     double  gdiPerPaint;
     int     gdiCounted;
     std::vector<std::string> gdiUncounted;
@@ -318,9 +320,12 @@ static void countPaintObjects(const Repetitions &reps, Figures *figures)
     figures->gdiPerPaint = (double)created / paints;
 }
 
-static void measureHostRequests(bool commands, const Repetitions &reps, Samples *rates)
+static void measureHostRequests(bool commands, const Repetitions &reps, Samples *rates,
+                                double *opensPerRequest)
 {
+    long long opens = 0;
     for (int round = 0; round < reps.rounds; round++) {
+        int opensBefore = hostSettingsRecord.fileOpens;
         double start = clockSeconds();
         for (int i = 0; i < reps.perRound; i++) {
             bool posted = commands ? hostPostCommand(VALUE_COMMAND) : hostPostReload();
@@ -331,8 +336,10 @@ static void measureHostRequests(bool commands, const Repetitions &reps, Samples 
             hostPumpMessages(); // the broadcast, the plug-in's handling, then its repaint
         }
         addSample(rates, reps.perRound / (clockSeconds() - start));
+        opens += hostSettingsRecord.fileOpens - opensBefore;
         hostResetRecords();
     }
+    *opensPerRequest = (double)opens / ((double)reps.rounds * reps.perRound);
 }
 
 static long long fileBytes(const std::string &path)
@@ -397,6 +404,9 @@ static void printReport(const Repetitions &reps, const Figures &f)
            "%.0f /s (%.0f .. %.0f), %d x %d\n",
            sampleMedian(f.reloadRate), sampleMin(f.reloadRate), sampleMax(f.reloadRate),
            reps.rounds, reps.perRound);
+    printf("files   settings file opens per reload %.2f (target <= 1: %s), per command %.2f "
+           "(a write reads the file afresh in the writers' turn, then replaces it)\n",
+           f.opensPerReload, verdict(f.opensPerReload <= 1.0), f.opensPerCommand);
     printf("gdi     objects created per paint: %s over %d paints, counted through the plug-in's "
            "imports of GDI32's creation functions (it imports %d of them) and the host's "
            "CreateStyleFont (target 0: %s)\n",
@@ -419,6 +429,7 @@ static void printSummary(const Figures &f)
     printf("paint_ratio %s %.3f\n", BENCH_ARCH, sampleMedian(f.paintRatio));
     printf("commands_per_s %s %.0f\n", BENCH_ARCH, sampleMedian(f.commandRate));
     printf("reloads_per_s %s %.0f\n", BENCH_ARCH, sampleMedian(f.reloadRate));
+    printf("file_opens_per_reload %s %.2f\n", BENCH_ARCH, f.opensPerReload);
     printf("gdi_objects_per_paint %s %s\n", BENCH_ARCH, gdiText(f.gdiPerPaint).c_str());
     printf("dll_bytes %s %lld\n", BENCH_ARCH, f.dllBytes);
     printf("added_kib %s %.0f\n", BENCH_ARCH, sampleMedian(f.pluginAdded));
@@ -440,8 +451,8 @@ static void measure(const Paths &paths, const Repetitions &reps, Figures *figure
     baselineStop();
     pumpFor(0.05);
 
-    measureHostRequests(true, reps, &figures->commandRate);
-    measureHostRequests(false, reps, &figures->reloadRate);
+    measureHostRequests(true, reps, &figures->commandRate, &figures->opensPerCommand);
+    measureHostRequests(false, reps, &figures->reloadRate, &figures->opensPerReload);
     pluginStop();
 }
 

@@ -5,7 +5,7 @@
 
 # The summary's lines: "figure arch value".
 BENCH_FIGURES='^(start_ratio|paint_ratio|commands_per_s|reloads_per_s'
-BENCH_FIGURES+='|gdi_objects_per_paint|dll_bytes|added_kib) '
+BENCH_FIGURES+='|file_opens_per_reload|gdi_objects_per_paint|dll_bytes|added_kib) '
 
 bench_loader() {
     case $1 in

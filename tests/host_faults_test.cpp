@@ -439,8 +439,9 @@ TEST_F(PluginTest, NullCommandTextIsIgnored)
     EXPECT_EQ(saved, "false");
 }
 
-// A write that cannot happen: the change still applies to the window, nothing is reported, and
-// the file stays as it was; once the cause is gone, writes work again.
+// A write that cannot happen: the change still applies to the window, no message box comes up,
+// and the file stays as it was; once the cause is gone, writes work again and bring in what
+// was kept meanwhile.
 TEST_F(PluginTest, SettingsWriteThatFails)
 {
     enum Fault { FOLDER_REMOVED, FOLDER_AS_FILE, HELD_UNSHARED, HELD_READ_SHARED,
@@ -539,6 +540,11 @@ TEST_F(PluginTest, SettingsWriteThatFails)
         std::string saved;
         EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &saved)) << readSettings();
         EXPECT_EQ(saved, "false");
+        // What could not be written was kept, and the next write brought it in.
+        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.alphaValue:", &saved));
+        EXPECT_EQ(saved, "100");
+        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved));
+        EXPECT_EQ(saved, "changed");
         unloadPlugin();
         DeleteFileA(path.c_str());
     }

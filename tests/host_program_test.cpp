@@ -212,3 +212,40 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
         rows.push_back({ function, 0, 0, 0, "", 0 });
     EXPECT_SEQUENCE(calls, rows);
 }
+
+// Another program holds the settings file until after the quit: the changes apply, the host
+// says it keeps them, and at the quit it names every setting it could not save.
+TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
+{
+    const std::string original = "qxsdk.xpos: 600\r\nqxsdk.ypos: 500\r\n";
+    writeSettings(original);
+    ASSERT_TRUE(startHostProgram("--no-slit --trace"));
+    HWND window = windowOfHost();
+    // This process is the other program; it shares nothing.
+    HANDLE held = CreateFileA(settingsPath().c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    send("@qxSDK.alphaEnabled true");
+    send("@qxSDK.alphaValue 90");
+    send("@qxSDK.windowText Not saved");
+    EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 90; }));
+    EXPECT_EQ(quitHostProgram(), 0);
+    CloseHandle(held);
+
+    EXPECT_EQ(readSettings(), original);
+    std::string output = readFile(hostOutput);
+    std::string kept, notSaved;
+    for (const std::string &line : splitLines(output)) {
+        if (line.find("quenmoor: cannot save settings in " + settingsPath()) == 0)
+            kept = line;
+        if (line.find("quenmoor: settings not saved, the file " + settingsPath()) == 0)
+            notSaved = line;
+    }
+    EXPECT_NE(kept, "") << output;
+    EXPECT_NE(output.find("\"qxsdk.alphaValue:\", \"90\") -> kept, not yet written"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(notSaved.find(": qxsdk.alphaEnabled, qxsdk.alphaValue, qxsdk.windowText"),
+              std::string::npos)
+        << output;
+}

@@ -5,10 +5,18 @@
 #include <windows.h>
 #include <string>
 
-enum FileRead { FILE_READ_OK, FILE_MISSING, FILE_UNREADABLE };
+// FILE_BUSY: the file is there but cannot be opened or read right now (another program holds
+// it); FILE_UNREADABLE: it never will be as it is (a folder, above the store's size limit).
+enum FileRead { FILE_READ_OK, FILE_MISSING, FILE_UNREADABLE, FILE_BUSY };
 
-// The whole file into text; FILE_UNREADABLE also for a file above the store's size limit.
-FileRead readTextFile(const char *path, std::string *text);
+// Which version of a file a content was read from: it changed when any of these did.
+struct FileStamp {
+    DWORD    sizeLow, sizeHigh;
+    FILETIME written;
+};
+
+// The whole file into text, and the stamp of what was read when stamp is not null.
+FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp = NULL);
 
 struct HostStyleRecord;
 // MakeStyleGradient without the trace line, for the host's own windows.

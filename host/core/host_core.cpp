@@ -2,6 +2,7 @@
 #include "core_internal.h"
 #include "host_core.h"
 #include "host_text.h"
+#include "settings_store.h"
 
 #include <string.h>
 
@@ -46,6 +47,7 @@ void hostCoreStop(void)
 {
     if (!running)
         return;
+    hostSettingsStop(); // after the plug-ins' last writes: names what could not be saved
     inputBoxUnregister();
     slitUnregister();
     mainWindowStop();
@@ -89,6 +91,7 @@ void recordMessage(int receiver, UINT message, WPARAM wParam, LPARAM lParam)
 void hostResetRecords(void)
 {
     memset(&hostRecords, 0, sizeof hostRecords);
+    memset(&hostSettingsRecord, 0, sizeof hostSettingsRecord);
     resetMenuRecord();
     resetFontRecord();
 }

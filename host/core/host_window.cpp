@@ -4,6 +4,7 @@
 #include "core_internal.h"
 #include "host_core.h"
 #include "host_text.h"
+#include "settings_store.h"
 #include "trace.h"
 
 #include <stdlib.h>
@@ -147,6 +148,7 @@ static void quitHost(void)
 
 static void reloadAndBroadcast(void)
 {
+    hostSettingsRecheck(); // a reload sees a hand edit, whatever the file's time says
     hostReloadStyle();
     broadcast(HOST_MSG_RELOAD, NULL);
 }
