@@ -185,6 +185,14 @@ std::string readSettings(void)
     return readFile(settingsPath());
 }
 
+std::string settingsTemporaryPath(const std::string &path)
+{
+    std::string temporary = path;
+    if (!temporary.empty())
+        temporary.back() = temporary.back() == '~' ? '#' : '~';
+    return temporary;
+}
+
 std::string xposFile(int x)
 {
     return "qxsdk.xpos: " + std::to_string(x) + "\n";

@@ -58,6 +58,9 @@ std::string folderOf(const std::string &path);          // up to the last backsl
 std::string settingsPath(void);
 void        writeSettings(const std::string &text);
 std::string readSettings(void);
+// The temporary file the store writes before it replaces the file at path: the same path with
+// its last character replaced by '~' (by '#' when it is one), never longer than path.
+std::string settingsTemporaryPath(const std::string &path);
 bool        hostHasFindRCFile(void);
 // The value of the first line of text that starts with key (spelled exactly so), after the
 // blanks that follow it; false when no line does.

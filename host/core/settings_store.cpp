@@ -16,8 +16,8 @@
 //   written as the bare key.
 // - A key that could never be read back (no colon at its end, a colon before it, a line break,
 //   or a leading '#' or '!') is not written.
-// - Every write goes to "<file>.tmp", which then replaces the file (MoveFileEx), so a failed
-//   write leaves the old file whole. A file that exists but cannot be read (locked, a folder,
+// - Every write goes to a temporary file beside it (temporaryPathOf), which then replaces the
+//   file (MoveFileEx), so a failed write leaves the old file whole. A file that exists but cannot be read (locked, a folder,
 //   larger than SETTINGS_FILE_LIMIT) is never written: reads give the defaults.
 // - ReadInt takes an optional sign and decimal digits, saturating at the int range; ReadBool
 //   takes true or false in any letter case; both allow trailing blanks. Anything else, and a
@@ -68,9 +68,19 @@ FileRead readTextFile(const char *path, std::string *text)
     return result;
 }
 
+// The file's own path with its last character changed ("qxSDK.rc" -> "qxSDK.r~"): never
+// longer than the path itself, so every path that fits has a temporary that fits too.
+static std::string temporaryPathOf(const std::string &path)
+{
+    std::string temporary = path;
+    char &last = temporary[temporary.size() - 1];
+    last = last == '~' ? '#' : '~';
+    return temporary;
+}
+
 static bool writeWholeFile(const std::string &path, const std::string &text)
 {
-    std::string temporary = path + ".tmp";
+    std::string temporary = temporaryPathOf(path);
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
