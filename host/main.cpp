@@ -57,9 +57,15 @@ static int usageError(const char *problem, const char *argument)
 static wchar_t **wideArguments;
 static int       wideArgumentCount;
 
-static const wchar_t *wideArgument(int argc, int at)
+static const wchar_t *wideArgument(int argc, char **argv, int at)
 {
-    return wideArguments && wideArgumentCount == argc ? wideArguments[at] : NULL;
+    if (!wideArguments || wideArgumentCount != argc)
+        return NULL;
+    // Split alike: the wide one, converted as the system converts the command line, is argv's.
+    char ansi[MAX_PATH * 4] = "";
+    WideCharToMultiByte(CP_ACP, 0, wideArguments[at], -1, ansi, sizeof ansi, NULL, NULL);
+    ansi[sizeof ansi - 1] = '\0';
+    return strcmp(ansi, argv[at]) == 0 ? wideArguments[at] : NULL;
 }
 
 static bool isHelp(const char *argument)
@@ -108,7 +114,9 @@ static int takePath(int argc, char **argv, int *at, char *buffer, size_t size,
     return 0;
 }
 
-// Windows' own limit for a folder given by ANSI path: room is left for an 8.3 file name.
+// The longest folder CreateDirectory makes (fewer than MAX_PATH - 12 characters): it leaves
+// room for a backslash and a file name of up to 11 characters, such as "qxSDK.rc". FindRCFile
+// refuses what does not fit.
 enum { SETTINGS_FOLDER_MAX = MAX_PATH - 13 };
 
 static int settingsFolderError(const char *problem, const char *folder)
@@ -128,7 +136,7 @@ static int takeSettingsFolder(int argc, char **argv, int *at, char *folder, size
                         "files\n%s", USAGE);
         return 2;
     }
-    const wchar_t *given = wideArgument(argc, ++*at);
+    const wchar_t *given = wideArgument(argc, argv, ++*at);
     wchar_t widened[MAX_PATH * 2];
     if (!given) {
         if (!MultiByteToWideChar(CP_ACP, 0, value, -1, widened, MAX_PATH * 2))
@@ -141,7 +149,7 @@ static int takeSettingsFolder(int argc, char **argv, int *at, char *folder, size
         return settingsFolderError("has a name longer than any path", value);
     if (n > 3 && (full[n - 1] == L'\\' || full[n - 1] == L'/'))
         full[n - 1] = L'\0'; // "C:\" keeps its backslash
-    char shown[MAX_PATH * 2];
+    char shown[MAX_PATH * 4] = "";
     WideCharToMultiByte(CP_ACP, 0, full, -1, shown, sizeof shown, NULL, NULL);
     shown[sizeof shown - 1] = '\0';
     DWORD attributes = GetFileAttributesW(full);
@@ -149,7 +157,7 @@ static int takeSettingsFolder(int argc, char **argv, int *at, char *folder, size
         return settingsFolderError("does not exist", shown);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return settingsFolderError("is not a folder", shown);
-    char ansi[MAX_PATH * 2];
+    char ansi[MAX_PATH * 4];
     if (!ansiPathOf(full, ansi, sizeof ansi))
         return settingsFolderError("has characters the ANSI code page cannot hold and no short "
                                    "name; plug-ins could not name their files in it",
@@ -166,8 +174,8 @@ static int takeSettingsFolder(int argc, char **argv, int *at, char *folder, size
 }
 
 // Options into options, plug-in paths into paths (and widePaths, null where the wide form is
-// not known) and --send's text into *sendText; 0 to
-// run, -1 for a help text printed, else the exit status.
+// not known) and --send's text into *sendText; 0 to run, -1 for a help text printed, else the
+// exit status.
 static int parseArguments(int argc, char **argv, HostOptions *options, const char **paths,
                           const wchar_t **widePaths, int *pathCount, const char **sendText)
 {
@@ -204,7 +212,7 @@ static int parseArguments(int argc, char **argv, HostOptions *options, const cha
         } else if (*pathCount >= MAX_PLUGINS) {
             return usageError("too many plug-ins", argument);
         } else {
-            widePaths[*pathCount] = wideArgument(argc, i);
+            widePaths[*pathCount] = wideArgument(argc, argv, i);
             paths[(*pathCount)++] = argument;
         }
         if (status)
@@ -376,7 +384,8 @@ static bool claimName(const char *name)
         mutexName[at++] = hex[byte & 15];
     }
     mutexName[at] = '\0';
-    HANDLE mutex = CreateMutexA(NULL, FALSE, mutexName);
+    SetLastError(0);
+    HANDLE mutex = CreateMutexA(NULL, FALSE, mutexName); // kept open until the process ends
     return mutex && GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
