@@ -4,15 +4,6 @@
 
 #include <string.h>
 
-// A folder inside the test's folder whose full path is exactly length characters.
-static std::string folderOfLength(size_t length)
-{
-    std::string folder = rig.testFolder + "\\";
-    folder += std::string(length - folder.size(), 'd');
-    EXPECT_TRUE(makeFolder(folder)) << folder;
-    return folder;
-}
-
 static std::string folderListing(const std::string &folder)
 {
     std::string names;

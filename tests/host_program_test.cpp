@@ -424,15 +424,6 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
     EXPECT_SEQUENCE(calls, rows);
 }
 
-// A folder inside the test's folder whose full path is exactly length characters.
-static std::string folderOfLength(size_t length)
-{
-    std::string folder = rig.testFolder + "\\";
-    folder += std::string(length - folder.size(), 'd');
-    EXPECT_TRUE(makeFolder(folder)) << folder;
-    return folder;
-}
-
 TEST_F(ProgramTest, ASettingsFolderThatCannotBeUsedIsRefusedAtStart)
 {
     ASSERT_TRUE(writeFile(testPath("a-file"), "not a folder"));

@@ -124,6 +124,16 @@ bool makeFolder(const std::string &path)
     return CreateDirectoryW(longPath(path).c_str(), NULL) != 0;
 }
 
+std::string folderOfLength(size_t length)
+{
+    std::string folder = rig.testFolder + "\\";
+    if (length > folder.size())
+        folder += std::string(length - folder.size(), 'd');
+    EXPECT_EQ(folder.size(), length) << "the test's folder is too long already";
+    EXPECT_TRUE(makeFolder(folder)) << folder;
+    return folder;
+}
+
 bool writeFile(const std::string &path, const std::string &text)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
