@@ -126,11 +126,17 @@ bool makeFolder(const std::string &path)
 
 std::string folderOfLength(size_t length)
 {
-    std::string folder = rig.testFolder + "\\";
-    if (length > folder.size())
-        folder += std::string(length - folder.size(), 'd');
-    EXPECT_EQ(folder.size(), length) << "the test's folder is too long already";
-    EXPECT_TRUE(makeFolder(folder)) << folder;
+    std::string folder = rig.testFolder + "\\deep";
+    while (folder.size() < length) {
+        size_t room = length - folder.size() - 1; // a backslash, then the component
+        if (room == 0) {
+            folder += "x"; // the last component takes the one character left
+            break;
+        }
+        folder += "\\" + std::string(room > 100 ? 100 : room, 'd');
+    }
+    EXPECT_EQ(folder.size(), length);
+    EXPECT_TRUE(makeFolder(folder)) << folder << ": error " << GetLastError();
     return folder;
 }
 

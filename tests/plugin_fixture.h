@@ -48,7 +48,8 @@ struct PluginTest : ::testing::Test {
 // Folders and files. Paths are Windows paths; texts are written and read byte for byte.
 std::string testPath(const std::string &name);          // testFolder\name
 bool        makeFolder(const std::string &path);        // with its parents
-// A folder made inside testFolder whose full path is exactly length characters.
+// A folder made under testFolder whose full path is exactly length characters, built of
+// components short enough for any file system.
 std::string folderOfLength(size_t length);
 bool        writeFile(const std::string &path, const std::string &text);
 std::string readFile(const std::string &path);          // empty when missing
