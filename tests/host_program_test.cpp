@@ -455,7 +455,9 @@ TEST_F(ProgramTest, TheLongestSettingsFolderKeepsItsSettings)
     rig.settingsFolder = folderOfLength(247);
     writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
-    EXPECT_EQ(windowRect(windowOfHost()).left, 600);
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 600; }))
+        << windowRect(windowOfHost());
     send("@qxSDK.alphaValue 77");
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
@@ -506,7 +508,9 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
     ASSERT_TRUE(writeFileWide(settings + L"\\qxSDK.rc", "qxsdk.xpos: 456\nqxsdk.ypos: 500\n"));
     ASSERT_TRUE(startHostProgramWide(L"--no-slit --settings \"" + settings + L"\" " +
                                      widened(inQuotes(pluginPath()))));
-    EXPECT_EQ(windowRect(windowOfHost()).left, 456);
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 456; }))
+        << windowRect(windowOfHost());
     send("@qxSDK.alphaValue 77");
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readFileWide(settings + L"\\qxSDK.rc"),
@@ -520,7 +524,9 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
                           FALSE));
     ASSERT_TRUE(writeFileWide(plugins + L"\\qxSDK.rc", "qxsdk.xpos: 345\nqxsdk.ypos: 500\n"));
     ASSERT_TRUE(startHostProgramWide(L"--no-slit \"" + plugins + L"\\qxSDK.dll\""));
-    EXPECT_EQ(windowRect(windowOfHost()).left, 345);
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 345; }))
+        << windowRect(windowOfHost());
     send("@qxSDK.alphaValue 66");
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readFileWide(plugins + L"\\qxSDK.rc"),
