@@ -284,13 +284,17 @@ static bool fileExists(const char *path, const wchar_t *widePath)
 static void reportLoadFailure(const char *path, const wchar_t *widePath, DWORD error)
 {
     const bool host64 = sizeof(void *) == 8;
+    const WORD ownMachine = host64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+    const WORD otherMachine = host64 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
     if (error == ERROR_BAD_EXE_FORMAT) {
         WORD machine = peMachine(path, widePath);
-        if (machine == IMAGE_FILE_MACHINE_I386 || machine == IMAGE_FILE_MACHINE_AMD64)
+        if (machine == otherMachine)
             fprintf(stderr, "quenmoor: cannot load %s: it is a %s DLL; this host is %s: run it "
                             "with the %s quenmoor.exe\n",
                     path, host64 ? "32-bit" : "64-bit", host64 ? "64-bit" : "32-bit",
                     host64 ? "32-bit" : "64-bit");
+        else if (machine == ownMachine)
+            fprintf(stderr, "quenmoor: cannot load %s: it is damaged or not a DLL\n", path);
         else if (machine)
             fprintf(stderr, "quenmoor: cannot load %s: it is built for another kind of "
                             "processor (machine 0x%04x)\n", path, machine);

@@ -600,6 +600,7 @@ static std::string otherArchitecturePlugin(void)
 TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
 {
     writeFile(testPath("text.dll"), "not a module");
+    writeFile(testPath("cut.dll"), readFile(pluginPath()).substr(0, 1024));
     const struct {
         std::string path;
         const char *says;
@@ -608,6 +609,7 @@ TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
           sizeof(void *) == 8 ? "is a 32-bit DLL; this host is 64-bit"
                               : "is a 64-bit DLL; this host is 32-bit" },
         { testPath("text.dll"), "is not a Windows DLL" },
+        { testPath("cut.dll"), "is damaged or not a DLL" },
         { testPath("missing.dll"), "not found" },
         { patchedPlugin("needs.dll", "msvcrt.dll", "msvcrq.dll"), "a DLL it needs is missing" },
         { patchedPlugin("nobegin.dll", "beginPlugin", "ceginPlugin"),
