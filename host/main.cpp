@@ -1,6 +1,7 @@
 // quenmoor.exe, the reference host: loads the plug-ins named on its command line, runs the
 // message loop, and at the end stops and unloads them in reverse order. With --send it is
 // instead the messenger that hands one command text to the running host.
+#include "ansi_path.h"
 #include "host_core.h"
 #include "host_text.h"
 
@@ -25,7 +26,9 @@ static int          pluginCount;
 static const char USAGE[] =
     "usage: quenmoor.exe [options] PLUGIN.dll...\n"
     "       quenmoor.exe [--name NAME] --send TEXT\n"
-    "  --settings DIR    folder of the plug-ins' settings files (default: beside each plug-in)\n"
+    "  --help            print this text (also -h, /? and /help)\n"
+    "  --settings DIR    folder of the plug-ins' settings files, an existing one of at most 247\n"
+    "                    characters (default: beside each plug-in)\n"
     "  --style FILE      style file read at start and on @QXReload (default: built-in style)\n"
     "  --editor PROGRAM  the editor plug-ins open files with (default: notepad.exe)\n"
     "  --no-slit         run without a slit\n"
@@ -49,47 +52,148 @@ static int usageError(const char *problem, const char *argument)
     return 2;
 }
 
-// The option's value into a host option buffer; false when it is missing or too long.
-static bool takeValue(int argc, char **argv, int *at, char *buffer, size_t size)
+// The arguments as the command line gave them, for paths the ANSI code page cannot hold; null
+// where they do not line up with argv.
+static wchar_t **wideArguments;
+static int       wideArgumentCount;
+
+static const wchar_t *wideArgument(int argc, char **argv, int at)
 {
-    if (*at + 1 >= argc || strlen(argv[*at + 1]) >= size)
-        return false;
-    copyText(buffer, size, argv[++*at]);
-    return true;
+    if (!wideArguments || wideArgumentCount != argc)
+        return NULL;
+    // Split alike: the wide one, converted as the system converts the command line, is argv's.
+    char ansi[MAX_PATH * 4] = "";
+    WideCharToMultiByte(CP_ACP, 0, wideArguments[at], -1, ansi, sizeof ansi, NULL, NULL);
+    ansi[sizeof ansi - 1] = '\0';
+    return strcmp(ansi, argv[at]) == 0 ? wideArguments[at] : NULL;
+}
+
+static bool isHelp(const char *argument)
+{
+    return strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0 ||
+           strcmp(argument, "-?") == 0 || strcmp(argument, "/?") == 0 ||
+           equalsIgnoreCase(argument, "/help");
+}
+
+// The option's value, or null when there is none: the end of the line or the next option.
+static const char *optionValue(int argc, char **argv, int at)
+{
+    if (at + 1 >= argc || strncmp(argv[at + 1], "--", 2) == 0)
+        return NULL;
+    return argv[at + 1];
+}
+
+// The option's value into a host option buffer; 0, or the exit status of a bad value.
+static int takeValue(int argc, char **argv, int *at, char *buffer, size_t size,
+                     const char *tooLong)
+{
+    const char *value = optionValue(argc, argv, *at);
+    if (!value) {
+        fprintf(stderr, "quenmoor: %s needs a value\n%s", argv[*at], USAGE);
+        return 2;
+    }
+    if (strlen(value) >= size)
+        return usageError(tooLong, NULL);
+    copyText(buffer, size, value);
+    ++*at;
+    return 0;
 }
 
 // A path option made absolute: plug-ins get it later, whatever the current folder is then.
-static bool takePath(int argc, char **argv, int *at, char *buffer, size_t size)
+static int takePath(int argc, char **argv, int *at, char *buffer, size_t size,
+                    const char *tooLong)
 {
-    if (!takeValue(argc, argv, at, buffer, size))
-        return false;
+    int status = takeValue(argc, argv, at, buffer, size, tooLong);
+    if (status)
+        return status;
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(buffer, sizeof full, full, NULL);
-    if (n > 0 && n < sizeof full)
-        copyText(buffer, size, full);
-    return true;
+    if (n == 0 || n >= sizeof full)
+        return usageError(tooLong, NULL);
+    copyText(buffer, size, full);
+    return 0;
 }
 
-// Options into options, plug-in paths into paths and --send's text into *sendText; 0 to
-// run, -1 for a help text printed, else the exit status.
+// The longest folder CreateDirectory makes (fewer than MAX_PATH - 12 characters): it leaves
+// room for a backslash and a file name of up to 11 characters, such as "qxSDK.rc". FindRCFile
+// refuses what does not fit.
+enum { SETTINGS_FOLDER_MAX = MAX_PATH - 13 };
+
+static int settingsFolderError(const char *problem, const char *folder)
+{
+    fprintf(stderr, "quenmoor: --settings: the folder %s %s\n", folder, problem);
+    return 2;
+}
+
+// --settings: an existing folder, absolute, in a form the ANSI plug-ins can hold, and short
+// enough that their files' paths in it fit whole. Checked now, so that a folder that cannot
+// work is not found out later as lost settings. 0, or the exit status.
+static int takeSettingsFolder(int argc, char **argv, int *at, char *folder, size_t size)
+{
+    const char *value = optionValue(argc, argv, *at);
+    if (!value) {
+        fprintf(stderr, "quenmoor: --settings needs a value: the folder of the settings "
+                        "files\n%s", USAGE);
+        return 2;
+    }
+    const wchar_t *given = wideArgument(argc, argv, ++*at);
+    wchar_t widened[MAX_PATH * 2];
+    if (!given) {
+        if (!MultiByteToWideChar(CP_ACP, 0, value, -1, widened, MAX_PATH * 2))
+            return settingsFolderError("has a name longer than any path", value);
+        given = widened;
+    }
+    wchar_t full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameW(given, MAX_PATH * 2, full, NULL);
+    if (n == 0 || n >= MAX_PATH * 2)
+        return settingsFolderError("has a name longer than any path", value);
+    if (n > 3 && (full[n - 1] == L'\\' || full[n - 1] == L'/'))
+        full[n - 1] = L'\0'; // "C:\" keeps its backslash
+    char shown[MAX_PATH * 4] = "";
+    WideCharToMultiByte(CP_ACP, 0, full, -1, shown, sizeof shown, NULL, NULL);
+    shown[sizeof shown - 1] = '\0';
+    DWORD attributes = GetFileAttributesW(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return settingsFolderError("does not exist", shown);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return settingsFolderError("is not a folder", shown);
+    char ansi[MAX_PATH * 4];
+    if (!ansiPathOf(full, ansi, sizeof ansi))
+        return settingsFolderError("has characters the ANSI code page cannot hold and no short "
+                                   "name; plug-ins could not name their files in it",
+                                   shown);
+    size_t length = strlen(ansi);
+    if (length > SETTINGS_FOLDER_MAX || length >= size) {
+        fprintf(stderr, "quenmoor: --settings: the folder %s is %u characters; at most %d "
+                        "leave room for the settings files' names\n",
+                ansi, (unsigned)length, SETTINGS_FOLDER_MAX);
+        return 2;
+    }
+    copyText(folder, size, ansi);
+    return 0;
+}
+
+// Options into options, plug-in paths into paths (and widePaths, null where the wide form is
+// not known) and --send's text into *sendText; 0 to run, -1 for a help text printed, else the
+// exit status.
 static int parseArguments(int argc, char **argv, HostOptions *options, const char **paths,
-                          int *pathCount, const char **sendText)
+                          const wchar_t **widePaths, int *pathCount, const char **sendText)
 {
     for (int i = 1; i < argc; i++) {
         const char *argument = argv[i];
-        if (strcmp(argument, "--help") == 0) {
+        int status = 0;
+        if (isHelp(argument)) {
             fputs(USAGE, stdout);
             return -1;
         } else if (strcmp(argument, "--settings") == 0) {
-            if (!takePath(argc, argv, &i, options->settingsFolder,
-                          sizeof options->settingsFolder))
-                return usageError("--settings needs a folder of fewer than 260 characters", NULL);
+            status = takeSettingsFolder(argc, argv, &i, options->settingsFolder,
+                                        sizeof options->settingsFolder);
         } else if (strcmp(argument, "--style") == 0) {
-            if (!takePath(argc, argv, &i, options->styleFile, sizeof options->styleFile))
-                return usageError("--style needs a file of fewer than 260 characters", NULL);
+            status = takePath(argc, argv, &i, options->styleFile, sizeof options->styleFile,
+                              "--style needs a file of fewer than 260 characters");
         } else if (strcmp(argument, "--editor") == 0) {
-            if (!takeValue(argc, argv, &i, options->editor, sizeof options->editor))
-                return usageError("--editor needs a program of fewer than 260 characters", NULL);
+            status = takeValue(argc, argv, &i, options->editor, sizeof options->editor,
+                               "--editor needs a program of fewer than 260 characters");
         } else if (strcmp(argument, "--no-slit") == 0) {
             options->slit = false;
         } else if (strcmp(argument, "--tessik") == 0) {
@@ -97,8 +201,8 @@ static int parseArguments(int argc, char **argv, HostOptions *options, const cha
         } else if (strcmp(argument, "--trace") == 0) {
             options->trace = true;
         } else if (strcmp(argument, "--name") == 0) {
-            if (!takeValue(argc, argv, &i, options->name, sizeof options->name))
-                return usageError("--name needs a name of fewer than 64 characters", NULL);
+            status = takeValue(argc, argv, &i, options->name, sizeof options->name,
+                               "--name needs a name of fewer than 64 characters");
         } else if (strcmp(argument, "--send") == 0) {
             if (i + 1 >= argc)
                 return usageError("--send needs a command text", NULL);
@@ -108,8 +212,11 @@ static int parseArguments(int argc, char **argv, HostOptions *options, const cha
         } else if (*pathCount >= MAX_PLUGINS) {
             return usageError("too many plug-ins", argument);
         } else {
+            widePaths[*pathCount] = wideArgument(argc, argv, i);
             paths[(*pathCount)++] = argument;
         }
+        if (status)
+            return status;
     }
     if (*sendText)
         return *pathCount ? usageError("--send takes no plug-ins", paths[0]) : 0;
@@ -144,31 +251,109 @@ static int sendToHost(const char *name, const char *text)
     return 0;
 }
 
-static void startPlugin(const char *path)
+// The machine a PE file is built for (IMAGE_FILE_MACHINE_*), 0 when it is no PE file.
+static WORD peMachine(const char *path, const wchar_t *widePath)
 {
-    HMODULE module = LoadLibraryA(path);
+    HANDLE file = widePath ? CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, NULL,
+                                         OPEN_EXISTING, 0, NULL)
+                           : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL,
+                                         OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    IMAGE_DOS_HEADER dos = {};
+    DWORD signature = 0;
+    IMAGE_FILE_HEADER header = {};
+    DWORD got = 0;
+    bool read = ReadFile(file, &dos, sizeof dos, &got, NULL) && got == sizeof dos &&
+                dos.e_magic == IMAGE_DOS_SIGNATURE && dos.e_lfanew > 0 &&
+                SetFilePointer(file, dos.e_lfanew, NULL, FILE_BEGIN) == (DWORD)dos.e_lfanew &&
+                ReadFile(file, &signature, sizeof signature, &got, NULL) &&
+                got == sizeof signature && signature == IMAGE_NT_SIGNATURE &&
+                ReadFile(file, &header, sizeof header, &got, NULL) && got == sizeof header;
+    CloseHandle(file);
+    return read ? header.Machine : 0;
+}
+
+static bool fileExists(const char *path, const wchar_t *widePath)
+{
+    DWORD attributes = widePath ? GetFileAttributesW(widePath) : GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// LoadLibrary's error in words: what the user can do about it.
+static void reportLoadFailure(const char *path, const wchar_t *widePath, DWORD error)
+{
+    const bool host64 = sizeof(void *) == 8;
+    const WORD ownMachine = host64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+    const WORD otherMachine = host64 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
+    if (error == ERROR_BAD_EXE_FORMAT) {
+        WORD machine = peMachine(path, widePath);
+        if (machine == otherMachine)
+            fprintf(stderr, "quenmoor: cannot load %s: it is a %s DLL; this host is %s: run it "
+                            "with the %s quenmoor.exe\n",
+                    path, host64 ? "32-bit" : "64-bit", host64 ? "64-bit" : "32-bit",
+                    host64 ? "32-bit" : "64-bit");
+        else if (machine == ownMachine)
+            fprintf(stderr, "quenmoor: cannot load %s: it is damaged or not a DLL\n", path);
+        else if (machine)
+            fprintf(stderr, "quenmoor: cannot load %s: it is built for another kind of "
+                            "processor (machine 0x%04x)\n", path, machine);
+        else
+            fprintf(stderr, "quenmoor: cannot load %s: it is not a Windows DLL\n", path);
+    } else if (error == ERROR_MOD_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ||
+               error == ERROR_PATH_NOT_FOUND) {
+        if (fileExists(path, widePath))
+            fprintf(stderr, "quenmoor: cannot load %s: a DLL it needs is missing\n", path);
+        else if (strchr(path, '\\') || strchr(path, '/'))
+            fprintf(stderr, "quenmoor: cannot load %s: not found\n", path);
+        else // searched for along the path: either one may be missing
+            fprintf(stderr, "quenmoor: cannot load %s: not found, or a DLL it needs is "
+                            "missing\n", path);
+    } else {
+        char text[256] = "";
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error,
+                       0, text, sizeof text, NULL);
+        text[sizeof text - 1] = '\0';
+        for (size_t n = strlen(text); n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' ||
+                                                text[n - 1] == '.');)
+            text[--n] = '\0';
+        fprintf(stderr, "quenmoor: cannot load %s: %s (error %lu)\n", path,
+                text[0] ? text : "the system refused it", error);
+    }
+}
+
+static void startPlugin(const char *path, const wchar_t *widePath)
+{
+    HMODULE module = widePath ? LoadLibraryW(widePath) : LoadLibraryA(path);
     if (!module) {
-        fprintf(stderr, "quenmoor: cannot load %s (error %lu)\n", path, GetLastError());
+        reportLoadFailure(path, widePath, GetLastError());
         return;
     }
     BeginPluginExFn beginEx = (BeginPluginExFn)(void *)GetProcAddress(module, "beginPluginEx");
     BeginPluginFn begin = (BeginPluginFn)(void *)GetProcAddress(module, "beginPlugin");
-    int result = 1;
-    if (beginEx)
-        result = beginEx(module, hostSlitWindow());
-    else if (begin)
-        result = begin(module);
-    else
-        fprintf(stderr, "quenmoor: %s exports neither beginPluginEx nor beginPlugin\n", path);
+    EndPluginFn end = (EndPluginFn)(void *)GetProcAddress(module, "endPlugin");
+    if (!beginEx && !begin) {
+        fprintf(stderr, "quenmoor: %s is not a plug-in: it exports neither beginPluginEx nor "
+                        "beginPlugin\n", path);
+        FreeLibrary(module);
+        return;
+    }
+    // Unloaded without its stop, a plug-in's window would outlive its code.
+    if (!end) {
+        fprintf(stderr, "quenmoor: %s is not a plug-in: it does not export endPlugin, so it "
+                        "could not be stopped\n", path);
+        FreeLibrary(module);
+        return;
+    }
+    int result = beginEx ? beginEx(module, hostSlitWindow()) : begin(module);
     if (result != 0) {
-        if (beginEx || begin)
-            fprintf(stderr, "quenmoor: %s did not start (result %d)\n", path, result);
+        fprintf(stderr, "quenmoor: %s did not start (result %d)\n", path, result);
         FreeLibrary(module);
         return;
     }
     LoadedPlugin *plugin = &plugins[pluginCount++];
     plugin->module = module;
-    plugin->endPlugin = (EndPluginFn)(void *)GetProcAddress(module, "endPlugin");
+    plugin->endPlugin = end;
     plugin->path = path;
 }
 
@@ -176,8 +361,7 @@ static void stopPlugins(void)
 {
     while (pluginCount > 0) {
         LoadedPlugin *plugin = &plugins[--pluginCount];
-        if (plugin->endPlugin)
-            plugin->endPlugin(plugin->module);
+        plugin->endPlugin(plugin->module);
         FreeLibrary(plugin->module);
     }
 }
@@ -189,20 +373,43 @@ static BOOL WINAPI onConsoleSignal(DWORD)
     return TRUE;
 }
 
+// One host per name. The claim is a named mutex, made and tested in one step, so that two
+// hosts started at the same moment cannot both find the name free; the system lets go of it
+// when the process ends. The name is spelled in hex: a mutex name takes no backslash, and
+// window titles (which --send finds hosts by) compare without regard to case.
+static bool claimName(const char *name)
+{
+    static const char hex[] = "0123456789abcdef";
+    char mutexName[32 + 2 * HOST_NAME_SIZE] = "QuenmoorHostName-";
+    size_t at = strlen(mutexName);
+    for (const char *c = name; *c && at + 2 < sizeof mutexName; c++) {
+        unsigned char byte = (unsigned char)asciiLower(*c);
+        mutexName[at++] = hex[byte >> 4];
+        mutexName[at++] = hex[byte & 15];
+    }
+    mutexName[at] = '\0';
+    SetLastError(0);
+    HANDLE mutex = CreateMutexA(NULL, FALSE, mutexName); // kept open until the process ends
+    return mutex && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
 int main(int argc, char **argv)
 {
     HostOptions options;
     hostDefaultOptions(&options);
     const char *paths[MAX_PLUGINS];
+    const wchar_t *widePaths[MAX_PLUGINS];
     int pathCount = 0;
     const char *sendText = NULL;
-    int status = parseArguments(argc, argv, &options, paths, &pathCount, &sendText);
+    wideArguments = CommandLineToArgvW(GetCommandLineW(), &wideArgumentCount);
+    int status = parseArguments(argc, argv, &options, paths, widePaths, &pathCount, &sendText);
     if (status)
         return status < 0 ? 0 : status;
     if (sendText)
         return sendToHost(options.name, sendText);
-    // Two hosts of one name would leave --send to pick one of them at random.
-    if (hostFindRunning(options.name)) {
+    // Two hosts of one name would leave --send to pick one of them at random. The window
+    // check also finds a host that claimed no name, such as a test's.
+    if (!claimName(options.name) || hostFindRunning(options.name)) {
         fprintf(stderr, "quenmoor: a host%s%s is running already; give this one another --name\n",
                 options.name[0] ? " named " : "", options.name);
         return 1;
@@ -216,7 +423,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "quenmoor: cannot read the style file %s; using the built-in style\n",
                 options.styleFile);
     for (int i = 0; i < pathCount; i++)
-        startPlugin(paths[i]);
+        startPlugin(paths[i], widePaths[i]);
     if (pluginCount == 0) {
         fprintf(stderr, "quenmoor: no plug-in started\n");
         hostCoreStop();

@@ -460,7 +460,7 @@ TEST_F(PluginTest, SettingsWriteThatFails)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = settingsPath();
-        const std::string temporary = path + ".tmp";
+        const std::string temporary = settingsTemporaryPath(path);
         writeSettings(original);
         ASSERT_EQ(startPlugin(), 0);
         HWND window = pluginWindow();

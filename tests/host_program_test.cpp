@@ -85,9 +85,13 @@ TEST_F(ProgramTest, BadUsageGetsTheUsageTextAndAFailingExit)
     } runs[] = {
         { "--frobnicate " + inQuotes(pluginPath()), 2, "unknown option: --frobnicate" },
         { "", 2, "no plug-in named" },
-        { "--settings", 2, "--settings needs a folder" },
+        { "--settings", 2, "--settings needs a value" },
+        { "--settings --no-slit " + inQuotes(pluginPath()), 2, "--settings needs a value" },
         { "--name " + std::string(64, 'n') + " " + inQuotes(pluginPath()), 2, "--name needs" },
         { "--help", 0, "@QXQuit" },
+        { "-h", 0, "@QXQuit" },
+        { "/?", 0, "@QXQuit" },
+        { "/help", 0, "@QXQuit" },
     };
     for (const auto &run : runs) {
         SCOPED_TRACE(run.arguments);
@@ -248,4 +252,252 @@ TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
     EXPECT_NE(notSaved.find(": qxsdk.alphaEnabled, qxsdk.alphaValue, qxsdk.windowText"),
               std::string::npos)
         << output;
+}
+
+TEST_F(ProgramTest, ASettingsFolderThatCannotBeUsedIsRefusedAtStart)
+{
+    ASSERT_TRUE(writeFile(testPath("a-file"), "not a folder"));
+    const struct {
+        std::string folder;
+        const char *says;
+    } runs[] = {
+        { folderOfLength(248), "248 characters" },
+        { folderOfLength(250), "250 characters" },
+        { folderOfLength(251), "251 characters" },
+        { folderOfLength(259), "259 characters" },
+        { testPath("no-such-folder"), "does not exist" },
+        { testPath("a-file"), "is not a folder" },
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.folder);
+        std::string output;
+        // A host that starts regardless is ended after 15 s.
+        EXPECT_EQ(runProgram("--no-slit --name " + name + " --settings " + inQuotes(run.folder) +
+                                 " " + inQuotes(pluginPath()),
+                             &output, 15000),
+                  2);
+        EXPECT_NE(output.find(run.says), std::string::npos) << output;
+    }
+}
+
+TEST_F(ProgramTest, TheLongestSettingsFolderKeepsItsSettings)
+{
+    rig.settingsFolder = folderOfLength(247);
+    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    ASSERT_TRUE(startHostProgram("--no-slit"));
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 600; }))
+        << windowRect(windowOfHost());
+    send("@qxSDK.alphaValue 77");
+    EXPECT_EQ(quitHostProgram(), 0);
+    EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
+}
+
+static bool writeFileWide(const std::wstring &path, const std::string &text)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL done = WriteFile(file, text.data(), (DWORD)text.size(), &written, NULL);
+    CloseHandle(file);
+    return done && written == text.size();
+}
+
+static std::string readFileWide(const std::wstring &path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    std::string text;
+    if (file == INVALID_HANDLE_VALUE)
+        return text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, NULL) && got > 0)
+        text.append(chunk, got);
+    CloseHandle(file);
+    return text;
+}
+
+// Folders named with a letter the ANSI code page (1252 here) lacks: the plug-ins' ANSI paths
+// reach them by their short names.
+TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
+{
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0416", 1, NULL, 0, NULL,
+                                  NULL),
+              1);
+    BOOL lossy = FALSE;
+    char ansi[8];
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0416", 1, ansi, sizeof ansi, NULL,
+                        &lossy);
+    ASSERT_TRUE(lossy) << "this code page holds the letter: the test shows nothing";
+
+    const std::wstring settings = widened(rig.testFolder) + L"\\settings-\u0416";
+    ASSERT_TRUE(CreateDirectoryW(settings.c_str(), NULL));
+    ASSERT_TRUE(writeFileWide(settings + L"\\qxSDK.rc", "qxsdk.xpos: 456\nqxsdk.ypos: 500\n"));
+    ASSERT_TRUE(startHostProgramWide(L"--no-slit --settings \"" + settings + L"\" " +
+                                     widened(inQuotes(pluginPath()))));
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 456; }))
+        << windowRect(windowOfHost());
+    send("@qxSDK.alphaValue 77");
+    EXPECT_EQ(quitHostProgram(), 0);
+    EXPECT_EQ(readFileWide(settings + L"\\qxSDK.rc"),
+              "qxsdk.xpos: 456\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
+    EXPECT_EQ(readFile(hostOutput), "");
+
+    // Without --settings the file is beside the plug-in, in such a folder too.
+    const std::wstring plugins = widened(rig.testFolder) + L"\\plug-ins-\u0416";
+    ASSERT_TRUE(CreateDirectoryW(plugins.c_str(), NULL));
+    ASSERT_TRUE(CopyFileW(widened(pluginPath()).c_str(), (plugins + L"\\qxSDK.dll").c_str(),
+                          FALSE));
+    ASSERT_TRUE(writeFileWide(plugins + L"\\qxSDK.rc", "qxsdk.xpos: 345\nqxsdk.ypos: 500\n"));
+    ASSERT_TRUE(startHostProgramWide(L"--no-slit \"" + plugins + L"\\qxSDK.dll\""));
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 345; }))
+        << windowRect(windowOfHost());
+    send("@qxSDK.alphaValue 66");
+    EXPECT_EQ(quitHostProgram(), 0);
+    EXPECT_EQ(readFileWide(plugins + L"\\qxSDK.rc"),
+              "qxsdk.xpos: 345\nqxsdk.ypos: 500\nqxsdk.alphaValue: 66\n");
+}
+
+// Two hosts of one name started at the same moment: one runs, the other is refused as it is
+// when it comes later.
+TEST_F(ProgramTest, OfTwoHostsOfOneNameStartedTogetherOneRuns)
+{
+    std::string arguments = "--no-slit --name " + name + " --settings " +
+                            inQuotes(rig.settingsFolder) + " " + inQuotes(pluginPath());
+    for (int round = 0; round < 4; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        PROCESS_INFORMATION hosts[2] = {};
+        std::string outputs[2] = { testPath("first.txt"), testPath("second.txt") };
+        ASSERT_TRUE(startProgram(arguments, outputs[0], &hosts[0]));
+        ASSERT_TRUE(startProgram(arguments, outputs[1], &hosts[1]));
+        // Until one is refused, or both show their windows.
+        HANDLE processes[2] = { hosts[0].hProcess, hosts[1].hProcess };
+        DWORD ended = WAIT_TIMEOUT;
+        for (int i = 0; i < 400 && ended == WAIT_TIMEOUT; i++) {
+            if (windowOfProcess(hosts[0].dwProcessId) && windowOfProcess(hosts[1].dwProcessId))
+                break;
+            ended = WaitForMultipleObjects(2, processes, FALSE, 50);
+        }
+        int refused = ended == WAIT_OBJECT_0 ? 0 : ended == WAIT_OBJECT_0 + 1 ? 1 : -1;
+        EXPECT_NE(refused, -1) << "both hosts run";
+        if (refused >= 0) {
+            int runner = 1 - refused;
+            EXPECT_EQ(finish(&hosts[refused]), 1);
+            EXPECT_NE(readFile(outputs[refused]).find("running already"), std::string::npos)
+                << readFile(outputs[refused]);
+            EXPECT_TRUE(eventually([&] { return windowOfProcess(hosts[runner].dwProcessId); }));
+            EXPECT_TRUE(hostSendText(hostFindRunning(name.c_str()), HOST_COMMAND_QUIT));
+            EXPECT_EQ(finish(&hosts[runner]), 0) << readFile(outputs[runner]);
+        }
+        for (PROCESS_INFORMATION &process : hosts)
+            if (process.hProcess) {
+                TerminateProcess(process.hProcess, 99);
+                finish(&process);
+            }
+    }
+}
+
+// A copy of the plug-in with every occurrence of one byte text replaced by another of the
+// same length (an export's or an import's name); its path.
+static std::string patchedPlugin(const std::string &name, const std::string &from,
+                                 const std::string &to)
+{
+    std::string bytes = readFile(pluginPath());
+    int replaced = 0;
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+        bytes.replace(at, from.size(), to);
+        replaced++;
+    }
+    EXPECT_GT(replaced, 0) << from;
+    std::string path = testPath(name);
+    EXPECT_TRUE(writeFile(path, bytes));
+    return path;
+}
+
+// The plug-in built for the other architecture, when that build is there.
+static std::string otherArchitecturePlugin(void)
+{
+    std::string build = folderOf(folderOf(folderOf(programPath())));
+    std::string other = sizeof(void *) == 8 ? "x86" : "x64";
+    return build + "\\" + other + "\\plugins\\qxSDK\\qxSDK.dll";
+}
+
+TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
+{
+    writeFile(testPath("text.dll"), "not a module");
+    writeFile(testPath("cut.dll"), readFile(pluginPath()).substr(0, 1024));
+    const struct {
+        std::string path;
+        const char *says;
+    } runs[] = {
+        { otherArchitecturePlugin(),
+          sizeof(void *) == 8 ? "is a 32-bit DLL; this host is 64-bit"
+                              : "is a 64-bit DLL; this host is 32-bit" },
+        { testPath("text.dll"), "is not a Windows DLL" },
+        { testPath("cut.dll"), "is damaged or not a DLL" },
+        { testPath("missing.dll"), "not found" },
+        { patchedPlugin("needs.dll", "msvcrt.dll", "msvcrq.dll"), "a DLL it needs is missing" },
+        { patchedPlugin("nobegin.dll", "beginPlugin", "ceginPlugin"),
+          "exports neither beginPluginEx nor beginPlugin" },
+        { patchedPlugin("noend.dll", std::string("endPlugin\0", 10),
+                        std::string("endPlugiX\0", 10)),
+          "does not export endPlugin" },
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.path);
+        if (!fileExists(run.path) && run.path == otherArchitecturePlugin()) {
+            ADD_FAILURE() << "the other architecture is not built";
+            continue;
+        }
+        std::string output;
+        EXPECT_EQ(runProgram("--no-slit --name " + name + " --settings " +
+                                 inQuotes(rig.settingsFolder) + " " + inQuotes(run.path),
+                             &output, 15000),
+                  1);
+        EXPECT_NE(output.find(run.path), std::string::npos) << output;
+        EXPECT_NE(output.find(run.says), std::string::npos) << output;
+        EXPECT_EQ(output.find("(error "), std::string::npos) << "a number, not a reason: "
+                                                             << output;
+    }
+}
+
+// WM_COPYDATA as another program may send it: cbData bytes, a NUL optional.
+TEST_F(ProgramTest, ACopyDataTextTooLongForTheHostIsRefused)
+{
+    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    ASSERT_TRUE(startHostProgram("--no-slit"));
+    HWND target = hostFindRunning(name.c_str());
+    ASSERT_NE(target, (HWND)NULL);
+    std::string prefix = "@qxSDK.windowText ";
+    const struct {
+        char  fill;
+        size_t bytes;      // sent, the NUL included when there is one
+        bool  nul;
+        BOOL  taken;
+    } sends[] = {
+        { 'a', HOST_COMMAND_MAX, false, TRUE },
+        { 'b', HOST_COMMAND_MAX + 1, true, TRUE },
+        { 'c', HOST_COMMAND_MAX + 1, false, FALSE },  // 1024 bytes of text
+        { 'd', HOST_COMMAND_MAX + 2, true, FALSE },
+    };
+    for (const auto &test : sends) {
+        SCOPED_TRACE(std::string(1, test.fill) + " " + std::to_string(test.bytes));
+        std::string text = prefix + std::string(test.bytes - prefix.size(), test.fill);
+        if (test.nul)
+            text.back() = '\0';
+        COPYDATASTRUCT data = { HOST_COPYDATA_COMMAND, (DWORD)test.bytes, &text[0] };
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(target, WM_COPYDATA, 0, (LPARAM)&data,
+                                        SMTO_ABORTIFHUNG, 5000, &answer));
+        EXPECT_EQ((BOOL)answer, test.taken);
+    }
+    EXPECT_EQ(quitHostProgram(), 0);
+    std::string saved;
+    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
+    EXPECT_EQ(saved, std::string(99, 'b')) << "the last text taken is the last one shown";
 }

@@ -28,27 +28,31 @@ static std::wstring longPath(const std::string &path)
     return wide;
 }
 
-static void removeTree(const std::string &path)
+// Wide throughout: a test may leave names the ANSI code page cannot hold.
+static void removeTreeWide(const std::wstring &path)
 {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((longPath(path) + L"\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            std::string name;
-            for (const wchar_t *c = found.cFileName; *c; c++)
-                name += (char)*c;
-            if (name == "." || name == "..")
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            std::string child = path + "\\" + name;
-            SetFileAttributesW(longPath(child).c_str(), FILE_ATTRIBUTE_NORMAL);
+            std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(child);
+                removeTreeWide(child);
             else
-                DeleteFileW(longPath(child).c_str());
+                DeleteFileW(child.c_str());
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryW(longPath(path).c_str());
+    RemoveDirectoryW(path.c_str());
+}
+
+static void removeTree(const std::string &path)
+{
+    removeTreeWide(longPath(path));
 }
 
 void PluginTest::SetUp()
@@ -124,6 +128,22 @@ bool makeFolder(const std::string &path)
     return CreateDirectoryW(longPath(path).c_str(), NULL) != 0;
 }
 
+std::string folderOfLength(size_t length)
+{
+    std::string folder = rig.testFolder + "\\deep";
+    while (folder.size() < length) {
+        size_t room = length - folder.size() - 1; // a backslash, then the component
+        if (room == 0) {
+            folder += "x"; // the last component takes the one character left
+            break;
+        }
+        folder += "\\" + std::string(room > 100 ? 100 : room, 'd');
+    }
+    EXPECT_EQ(folder.size(), length);
+    EXPECT_TRUE(makeFolder(folder)) << folder << ": error " << GetLastError();
+    return folder;
+}
+
 bool writeFile(const std::string &path, const std::string &text)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
@@ -183,6 +203,14 @@ void writeSettings(const std::string &text)
 std::string readSettings(void)
 {
     return readFile(settingsPath());
+}
+
+std::string settingsTemporaryPath(const std::string &path)
+{
+    std::string temporary = path;
+    if (!temporary.empty())
+        temporary.back() = temporary.back() == '~' ? '#' : '~';
+    return temporary;
 }
 
 std::string xposFile(int x)

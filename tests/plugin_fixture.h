@@ -48,6 +48,9 @@ struct PluginTest : ::testing::Test {
 // Folders and files. Paths are Windows paths; texts are written and read byte for byte.
 std::string testPath(const std::string &name);          // testFolder\name
 bool        makeFolder(const std::string &path);        // with its parents
+// A folder made under testFolder whose full path is exactly length characters, built of
+// components short enough for any file system.
+std::string folderOfLength(size_t length);
 bool        writeFile(const std::string &path, const std::string &text);
 std::string readFile(const std::string &path);          // empty when missing
 bool        fileExists(const std::string &path);
@@ -58,6 +61,9 @@ std::string folderOf(const std::string &path);          // up to the last backsl
 std::string settingsPath(void);
 void        writeSettings(const std::string &text);
 std::string readSettings(void);
+// The temporary file the store writes before it replaces the file at path: the same path with
+// its last character replaced by '~' (by '#' when it is one), never longer than path.
+std::string settingsTemporaryPath(const std::string &path);
 bool        hostHasFindRCFile(void);
 // The value of the first line of text that starts with key (spelled exactly so), after the
 // blanks that follow it; false when no line does.

@@ -31,10 +31,22 @@ inline std::string inQuotes(const std::string &text)
     return "\"" + text + "\"";
 }
 
-// Starts the program with arguments, its stdout and stderr going to outputPath; creationFlags
-// as CreateProcess takes them (CREATE_NEW_CONSOLE gives it a console of its own).
-inline bool startProgram(const std::string &arguments, const std::string &outputPath,
-                         PROCESS_INFORMATION *process, DWORD creationFlags = 0)
+inline std::wstring widened(const std::string &text)
+{
+    std::wstring wide;
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+    if (n > 0) {
+        wide.resize(n);
+        MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], n);
+    }
+    return wide;
+}
+
+// Starts the program with arguments, its stdout and stderr going to outputPath. The arguments
+// are wide, for paths the ANSI code page cannot hold; creationFlags as CreateProcess takes them
+// (CREATE_NEW_CONSOLE gives it a console of its own).
+inline bool startProgramWide(const std::wstring &arguments, const std::string &outputPath,
+                             PROCESS_INFORMATION *process, DWORD creationFlags = 0)
 {
     SECURITY_ATTRIBUTES inherited = { sizeof inherited, NULL, TRUE };
     HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE,
@@ -42,18 +54,18 @@ inline bool startProgram(const std::string &arguments, const std::string &output
                                 FILE_ATTRIBUTE_NORMAL, NULL);
     HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inherited, OPEN_EXISTING, 0, NULL);
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = output;
     startup.hStdError = output;
-    std::string commandLine = inQuotes(programPath()) + " " + arguments;
-    std::vector<char> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back('\0');
+    std::wstring commandLine = widened(inQuotes(programPath())) + L" " + arguments;
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
     BOOL started = output != INVALID_HANDLE_VALUE &&
-                   CreateProcessA(NULL, buffer.data(), NULL, NULL, TRUE, creationFlags, NULL, NULL, &startup,
-                                  process);
+                   CreateProcessW(NULL, buffer.data(), NULL, NULL, TRUE, creationFlags, NULL,
+                                  NULL, &startup, process);
     if (output != INVALID_HANDLE_VALUE)
         CloseHandle(output);
     if (input != INVALID_HANDLE_VALUE)
@@ -61,11 +73,17 @@ inline bool startProgram(const std::string &arguments, const std::string &output
     return started != 0;
 }
 
+inline bool startProgram(const std::string &arguments, const std::string &outputPath,
+                         PROCESS_INFORMATION *process, DWORD creationFlags = 0)
+{
+    return startProgramWide(widened(arguments), outputPath, process, creationFlags);
+}
+
 // Waits for the process to end (at most a minute, then it is ended) and answers its exit code.
-inline int finish(PROCESS_INFORMATION *process)
+inline int finish(PROCESS_INFORMATION *process, DWORD timeoutMs = 60000)
 {
     DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(process->hProcess, 60000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(process->hProcess, timeoutMs) != WAIT_OBJECT_0)
         TerminateProcess(process->hProcess, (UINT)-1);
     else
         GetExitCodeProcess(process->hProcess, &code);
@@ -75,8 +93,10 @@ inline int finish(PROCESS_INFORMATION *process)
     return (int)code;
 }
 
-// Runs the program to its end: its exit code, and what it printed into *output.
-inline int runProgram(const std::string &arguments, std::string *output)
+// Runs the program to its end: its exit code, and what it printed into *output. One still
+// running after timeoutMs is ended and answers -1.
+inline int runProgram(const std::string &arguments, std::string *output,
+                      DWORD timeoutMs = 60000)
 {
     std::string outputPath = testPath("run.txt");
     PROCESS_INFORMATION process = {};
@@ -84,7 +104,7 @@ inline int runProgram(const std::string &arguments, std::string *output)
         ADD_FAILURE() << "cannot start " << programPath() << ": error " << GetLastError();
         return -1;
     }
-    int code = finish(&process);
+    int code = finish(&process, timeoutMs);
     *output = readFile(outputPath);
     return code;
 }
@@ -118,11 +138,19 @@ struct ProgramTest : PluginTest {
     // plug-in's window is there.
     bool startHostProgram(const std::string &options, DWORD creationFlags = 0)
     {
+        return startHostProgramWide(widened(options + " --settings " +
+                                            inQuotes(rig.settingsFolder) + " " +
+                                            inQuotes(pluginPath())),
+                                    creationFlags);
+    }
+
+    // The host with these arguments and this test's name; true once a plug-in's window is there.
+    bool startHostProgramWide(const std::wstring &arguments, DWORD creationFlags = 0)
+    {
         static int run;
         hostOutput = testPath("host-" + std::to_string(++run) + ".txt");
-        std::string arguments = options + " --name " + name + " --settings " +
-                                inQuotes(rig.settingsFolder) + " " + inQuotes(pluginPath());
-        if (!startProgram(arguments, hostOutput, &host, creationFlags)) {
+        if (!startProgramWide(L"--name " + widened(name) + L" " + arguments, hostOutput, &host,
+                              creationFlags)) {
             ADD_FAILURE() << "cannot start " << programPath();
             return false;
         }
@@ -156,9 +184,13 @@ struct ProgramTest : PluginTest {
     // The plug-in's window in the host program, top-level or docked.
     HWND windowOfHost(void)
     {
-        Search search = { host.dwProcessId, NULL };
-        if (host.hProcess)
-            EnumWindows(findWindow, (LPARAM)&search);
+        return host.hProcess ? windowOfProcess(host.dwProcessId) : NULL;
+    }
+
+    static HWND windowOfProcess(DWORD process)
+    {
+        Search search = { process, NULL };
+        EnumWindows(findWindow, (LPARAM)&search);
         return search.found;
     }
 

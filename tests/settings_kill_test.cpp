@@ -93,7 +93,7 @@ TEST_F(PluginTest, HostKilledWhileWritingLeavesAWholeFile)
     const unsigned seed = 6006;
     std::mt19937 random(seed);
     const std::string path = settingsPath();
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = settingsTemporaryPath(path);
     ASSERT_TRUE(writeFile(path, fileFor(0)));
     char readyName[64];
     snprintf(readyName, sizeof readyName, "qx-writer-ready-%lu", GetCurrentProcessId());

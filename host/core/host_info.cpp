@@ -1,5 +1,6 @@
 // What the host tells plug-ins about itself (its window is in host_window.cpp): version text,
 // settings file path, editor, and starting programs.
+#include "ansi_path.h"
 #include "core_internal.h"
 #include "host_core.h"
 #include "host_text.h"
@@ -24,22 +25,24 @@ const char *GetQXVersion(void)
     return version;
 }
 
-// The folder of a module's file, with its closing backslash; false when it does not fit.
+// The folder of a module's file, with its closing backslash, in a form the ANSI plug-ins can
+// use; false when it does not fit or has no such form.
 static bool moduleFolder(HINSTANCE module, char *folder, size_t size)
 {
-    DWORD n = GetModuleFileNameA(module, folder, (DWORD)size);
-    if (n == 0 || n >= size) {
-        folder[0] = '\0';
+    folder[0] = '\0';
+    wchar_t wide[MAX_PATH];
+    DWORD n = GetModuleFileNameW(module, wide, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH || !ansiPathOf(wide, folder, size))
         return false;
-    }
+    n = (DWORD)strlen(folder);
     while (n > 0 && folder[n - 1] != '\\' && folder[n - 1] != '/')
         n--;
     folder[n] = '\0';
     return true;
 }
 
-// <settings folder>\<file name>, or beside the module when no folder is set. False, with as
-// much of the path as fits, when it is cut.
+// <settings folder>\<file name>, or beside the module when no folder is set. A path that does
+// not fit MAX_PATH whole is not handed out at all: cut, it would name another file.
 BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
 {
     BOOL whole = FALSE;
@@ -57,6 +60,16 @@ BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
             whole = appendText(path, MAX_PATH, folder) &&
                     (separated || appendText(path, MAX_PATH, "\\")) &&
                     appendText(path, MAX_PATH, fileName);
+            if (!whole) {
+                path[0] = '\0';
+                fprintf(stderr, "quenmoor: %s%s%s does not fit in %d characters; the plug-in "
+                                "gets no settings file\n",
+                        folder, separated ? "" : "\\", fileName, MAX_PATH - 1);
+            }
+        } else if (!found) {
+            fprintf(stderr, "quenmoor: the folder of the plug-in asking for %s has no name the "
+                            "plug-in can use; it gets no settings file\n",
+                    fileName ? fileName : "(no name)");
         }
     }
     if (traceOn()) {

@@ -225,6 +225,10 @@ static LRESULT onCopyData(const COPYDATASTRUCT *data)
     if (data->cbData == 0 || data->cbData > HOST_COMMAND_MAX + 1 ||
         !memoryReadable(data->lpData, data->cbData))
         return FALSE;
+    // 1024 bytes without a NUL are a text one byte longer than a host takes, as --send says.
+    size_t length = strnlen((const char *)data->lpData, data->cbData);
+    if (length == 0 || length > HOST_COMMAND_MAX)
+        return FALSE;
     char text[HOST_COMMAND_MAX + 1];
     copyTextN(text, sizeof text, (const char *)data->lpData, data->cbData);
     return hostPostCommand(text) ? TRUE : FALSE;

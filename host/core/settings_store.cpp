@@ -16,8 +16,8 @@
 //   written as the bare key.
 // - A key that could never be read back (no colon at its end, a colon before it, a line break,
 //   or a leading '#' or '!') is not written.
-// - Every write goes to "<file>.tmp", which then replaces the file (MoveFileEx), so a failed
-//   write leaves the old file whole. The read, change and replace of a write hold a named mutex
+// - Every write goes to a temporary file beside it (temporaryPathOf), which then replaces the
+//   file (MoveFileEx), so a failed write leaves the old file whole. The read, change and replace of a write hold a named mutex
 //   made from the file's full path in one letter case, so that writers in other processes (and
 //   other threads) take turns and none loses another's change.
 // - A file that another program holds open is waited for, a bounded time; a write that still
@@ -156,9 +156,19 @@ FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp)
     return result;
 }
 
+// The file's own path with its last character changed ("qxSDK.rc" -> "qxSDK.r~"): never
+// longer than the path itself, so every path that fits has a temporary that fits too.
+static std::string temporaryPathOf(const std::string &path)
+{
+    std::string temporary = path;
+    char &last = temporary[temporary.size() - 1];
+    last = last == '~' ? '#' : '~';
+    return temporary;
+}
+
 static bool writeWholeFile(const std::string &path, const std::string &text)
 {
-    std::string temporary = path + ".tmp";
+    std::string temporary = temporaryPathOf(path);
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     hostSettingsRecord.fileOpens++;

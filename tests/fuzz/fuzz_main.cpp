@@ -138,7 +138,7 @@ static void removeRunFolder(const char *folder)
 {
     std::string base = folder;
     DeleteFileA((base + "\\qxSDK.rc").c_str());
-    DeleteFileA((base + "\\qxSDK.rc.tmp").c_str());
+    DeleteFileA((base + "\\qxSDK.r~").c_str()); // a temporary file a crash left behind
     RemoveDirectoryA(folder);
 }
 

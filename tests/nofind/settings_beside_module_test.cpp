@@ -33,24 +33,6 @@ static std::vector<std::string> filesUnder(const std::string &folder)
     return paths;
 }
 
-// A folder under the test's folder whose full path is length characters long, built of
-// components short enough for any file system.
-static std::string folderOfLength(size_t length)
-{
-    std::string folder = rig.testFolder + "\\deep";
-    while (folder.size() < length) {
-        size_t room = length - folder.size() - 1; // a backslash, then the component
-        if (room == 0) {
-            folder += "x"; // the last component takes the one character left
-            break;
-        }
-        folder += "\\" + std::string(room > 100 ? 100 : room, 'd');
-    }
-    EXPECT_EQ(folder.size(), length);
-    EXPECT_TRUE(makeFolder(folder)) << folder << ": error " << GetLastError();
-    return folder;
-}
-
 TEST_F(PluginTest, TheHostLacksFindRCFile)
 {
     EXPECT_FALSE(hostHasFindRCFile());
