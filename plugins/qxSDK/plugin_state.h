@@ -51,6 +51,7 @@ struct PluginState {
     bool     isSizing;     // that loop is a resize asked for by Alt+click
     bool     isHidden;     // hidden by the host's hide-plug-ins command
     bool     isInSlit;
+    bool     isRunning;    // from a successful start until endPlugin
     HostStyle style;
     HFONT    hFont;
 };
