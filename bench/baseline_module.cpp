@@ -40,8 +40,9 @@ extern "C" const void *importedFunction(int which)
         (const void *)BeginPaint, (const void *)CreateWindowExA, (const void *)DefWindowProcA,
         (const void *)DestroyWindow, (const void *)DrawTextA, (const void *)EndPaint,
         (const void *)GetAsyncKeyState, (const void *)GetDesktopWindow,
-        (const void *)GetWindowRect, (const void *)InvalidateRect, (const void *)LoadCursorA,
-        (const void *)MessageBoxA, (const void *)PostMessageA, (const void *)RegisterClassA,
+        (const void *)GetMonitorInfoA, (const void *)GetWindowRect,
+        (const void *)InvalidateRect, (const void *)LoadCursorA, (const void *)MessageBoxA,
+        (const void *)MonitorFromRect, (const void *)PostMessageA, (const void *)RegisterClassA,
         (const void *)SendMessageA, (const void *)SetWindowPos, (const void *)ShowWindow,
         (const void *)UnregisterClassA, (const void *)UpdateWindow,
         // quenmoor.exe

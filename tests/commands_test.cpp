@@ -522,7 +522,7 @@ TEST_F(PluginTest, DockedValueCommandsRelayOutTheSlitAndActionsDoNot)
 }
 
 // "Edit Settings": a Tessik-flavoured host is asked to open the file; any other host's editor
-// is started by the plug-in with the file as its argument.
+// is started by the plug-in with the file, quoted, as its argument.
 TEST_F(PluginTest, EditSettingsOpensTheFileInTheEditor)
 {
     const struct { bool tessik; const char *command; } cases[] = {
@@ -559,7 +559,7 @@ TEST_F(PluginTest, EditSettingsOpensTheFileInTheEditor)
             EXPECT_EQ(run.owner, (HWND)NULL);
             EXPECT_STREQ(run.verb, "");
             EXPECT_STREQ(run.program, "C:\\Tools\\Edit It.exe");
-            EXPECT_EQ(std::string(run.arguments), settingsPath());
+            EXPECT_EQ(std::string(run.arguments), "\"" + settingsPath() + "\"");
             EXPECT_STREQ(run.directory, "");
             EXPECT_EQ(run.show, SW_SHOWNORMAL);
             EXPECT_FALSE(run.quiet);
@@ -570,6 +570,59 @@ TEST_F(PluginTest, EditSettingsOpensTheFileInTheEditor)
         EXPECT_FALSE(fileExists(settingsPath()));
         EXPECT_EQ(hostRecords.showMenuCount, 0);
         EXPECT_TRUE(pluginCalls.messageBoxes.empty());
+        unloadPlugin();
+        hostCoreStop();
+        hostResetRecords();
+    }
+}
+
+// The host's own way of starting a program; under load Wine now and then fails to start one,
+// so it is tried again.
+static BOOL executeWithShellRetried(HWND owner, const char *verb, const char *program,
+                                    const char *arguments, const char *directory, int show)
+{
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (attempt)
+            Sleep(200);
+        if (hostExecuteWithShell(owner, verb, program, arguments, directory, show))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// A real editor started for "Edit Settings" gets the settings file as its one argument,
+// whatever spaces or signs the folders' names hold.
+TEST_F(PluginTest, EditSettingsHandsTheEditorThePathAsOneArgument)
+{
+    char host[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, host, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    const std::string editor = folderOf(std::string(host, n)) + "\\editor_recorder.exe";
+    ASSERT_TRUE(fileExists(editor)) << editor;
+    const char *folders[] = { "set with spaces", "plain", "Rock & Roll (2)", "  two  spaces" };
+    int number = 0;
+    for (const char *folder : folders) {
+        SCOPED_TRACE(folder);
+        rig.settingsFolder = testPath(folder);
+        ASSERT_TRUE(makeFolder(rig.settingsFolder));
+        snprintf(rig.options.settingsFolder, sizeof rig.options.settingsFolder, "%s",
+                 rig.settingsFolder.c_str());
+        snprintf(rig.options.editor, sizeof rig.options.editor, "%s", editor.c_str());
+        rig.options.executeAction = executeWithShellRetried;
+        rig.options.tessik = false;
+        const std::string record = testPath("editor-" + std::to_string(++number) + ".txt");
+        SetEnvironmentVariableA("QX_EDITOR_RECORD", record.c_str());
+        ASSERT_EQ(startPlugin(), 0);
+
+        hostCommand("@qxSDK.editRC");
+
+        DWORD start = GetTickCount();
+        while (readFile(record).empty() && GetTickCount() - start < 30000) {
+            pumpMessages();
+            Sleep(20);
+        }
+        EXPECT_EQ(readFile(record), "arguments: 1\n" + settingsPath() + "\n");
+        SetEnvironmentVariableA("QX_EDITOR_RECORD", NULL);
         unloadPlugin();
         hostCoreStop();
         hostResetRecords();

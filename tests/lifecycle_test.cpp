@@ -251,6 +251,70 @@ TEST_F(PluginTest, StopIsHarmlessWhenNothingRuns)
     }
 }
 
+// The window can go without endPlugin: its new parent destroyed after someone re-parented it,
+// or destroyed outright. endPlugin then destroys no handle that is no longer its window (by
+// then it may be another's), and still deletes its font and unregisters its class.
+TEST_F(PluginTest, StopAfterTheWindowWasDestroyedByAnother)
+{
+    enum Loss { PARENT_DESTROYED, DESTROYED_FLOATING, DESTROYED_DOCKED };
+    const struct { const char *name; Loss loss; } cases[] = {
+        { "re-parented, then its parent destroyed", PARENT_DESTROYED },
+        { "destroyed while floating", DESTROYED_FLOATING },
+        { "destroyed while docked", DESTROYED_DOCKED },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startHost();
+        if (c.loss == DESTROYED_DOCKED)
+            ASSERT_TRUE(hostSlitStart());
+        else
+            hostSlitStop();
+        ASSERT_EQ(startPlugin(), 0);
+        HWND window = pluginWindow();
+        ASSERT_NE(window, (HWND)NULL);
+        ASSERT_EQ(pluginCalls.fontsCreated.size(), 1u);
+        HFONT font = pluginCalls.fontsCreated[0];
+
+        if (c.loss == PARENT_DESTROYED) {
+            HWND parent = makeMarkerWindow(false);
+            SetParent(window, parent);
+            ASSERT_EQ(parentWindow(window), parent);
+            DestroyWindow(parent);
+        } else {
+            ASSERT_EQ(parentWindow(window),
+                      c.loss == DESTROYED_DOCKED ? hostSlitWindow() : (HWND)NULL);
+            DestroyWindow(window);
+        }
+        ASSERT_FALSE(IsWindow(window));
+        pumpMessages();
+        // Going, it still unsubscribed and stopped being sticky.
+        EXPECT_TRUE(subscribersOf(HOST_MSG_RELOAD).empty());
+        EXPECT_TRUE(stickyWindows().empty());
+        HWND bystander = makeMarkerWindow(false);
+        size_t mark = pluginCalls.log.size();
+
+        stopPlugin();
+
+        for (const SequenceRow &row : logRows(mark, { "DestroyWindow" }))
+            EXPECT_TRUE(row.b) << "destroyed " << (void *)row.a << ", no window of its own";
+        EXPECT_TRUE(IsWindow(bystander));
+        EXPECT_EQ(GetObjectType(font), 0u) << "the font still exists";
+        EXPECT_EQ(hostStyleFontsAlive(), 0);
+        EXPECT_FALSE(classRegistered("qxSDK", rig.module));
+        EXPECT_TRUE(dockedWindows().empty());
+        EXPECT_TRUE(pluginCalls.messageBoxes.empty());
+
+        // A second stop does nothing at all; the next load starts clean.
+        mark = pluginCalls.log.size();
+        stopPlugin();
+        EXPECT_SEQUENCE(logRows(mark, {}), {});
+        reloadModule();
+        EXPECT_EQ(startPlugin(), 0);
+        EXPECT_NE(pluginWindow(), (HWND)NULL);
+        unloadPlugin();
+    }
+}
+
 TEST_F(PluginTest, CloseLeavesTheWindowOpen)
 {
     ASSERT_EQ(startPlugin(), 0);

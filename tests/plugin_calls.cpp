@@ -78,7 +78,10 @@ static HWND WINAPI recordCreateWindowEx(DWORD exStyle, LPCSTR name, LPCSTR title
 
 static BOOL WINAPI recordDestroyWindow(HWND window)
 {
-    logCall("DestroyWindow", (INT_PTR)window);
+    DWORD process = 0;
+    bool ours = IsWindow(window) && GetWindowThreadProcessId(window, &process) &&
+                process == GetCurrentProcessId();
+    logCall("DestroyWindow", (INT_PTR)window, ours);
     BOOL done = realDestroyWindow(window);
     pluginCalls.windowsDestroyed.push_back(window);
     return done;

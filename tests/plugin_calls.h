@@ -38,7 +38,7 @@ struct PluginCalls {
     //   RegisterClassA     a instance, b atom, text class name
     //   UnregisterClassA   a instance, b result, text class name
     //   CreateWindowExA    a window (result), b style, c extended style, text class name
-    //   DestroyWindow      a window
+    //   DestroyWindow      a window, b whether it was a window of this process when called
     //   ShowWindow         a window, b command
     //   SetWindowPos       a window, b insert-after window, c flags
     //   SendMessageA       a target window, b message, c lParam

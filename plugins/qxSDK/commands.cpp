@@ -71,7 +71,10 @@ void openSettingsEditor(const char *path)
     char editor[MAX_PATH] = "";
     GetQuenmoorEditor(editor);
     editor[MAX_PATH - 1] = '\0';
-    QXExecute(NULL, NULL, editor, path, NULL, SW_SHOWNORMAL, false);
+    // Quoted, so that an editor reading its arguments gets a path with spaces as one.
+    char argument[MAX_PATH + 2];
+    formatText(argument, sizeof argument, "\"%s\"", path);
+    QXExecute(NULL, NULL, editor, argument, NULL, SW_SHOWNORMAL, false);
 }
 
 static void applyCommandValue(CommandCursor *cursor, ValueKind kind, void *target)

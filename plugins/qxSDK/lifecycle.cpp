@@ -43,6 +43,9 @@ static LRESULT onCreate(HWND window)
 
 static LRESULT onDestroy(HWND window)
 {
+    // Whoever destroys the window (endPlugin, or its parent going after someone re-parented
+    // it), the handle is no longer ours: it may soon name another window.
+    state.hwndPlugin = NULL;
     RemoveSticky(window);
     SendMessageA(hwndHost, HOST_MSG_UNSUBSCRIBE, (WPARAM)window, (LPARAM)subscribedMessages);
     return 0;
@@ -129,6 +132,7 @@ extern "C" int beginPluginEx(HINSTANCE instance, HWND slit)
         UnregisterClassA(PLUGIN_NAME, hInstance);
         return 1;
     }
+    state.isRunning = true;
     applyPlacement();
     ShowWindow(state.hwndPlugin, SW_SHOWNA);
     return 0;
@@ -142,12 +146,15 @@ extern "C" int beginPlugin(HINSTANCE instance)
 extern "C" void endPlugin(HINSTANCE instance)
 {
     // A second stop must not destroy a window or font whose handle may since have been reused.
-    if (!state.hwndPlugin)
+    if (!state.isRunning)
         return;
-    if (state.isInSlit)
-        SendMessageA(hwndSlit, SLIT_MSG_UNDOCK, 0, (LPARAM)state.hwndPlugin);
-    DestroyWindow(state.hwndPlugin);
-    state.hwndPlugin = NULL;
+    state.isRunning = false;
+    // Null when the window is gone already: then neither the slit nor anyone else is told.
+    if (state.hwndPlugin) {
+        if (state.isInSlit)
+            SendMessageA(hwndSlit, SLIT_MSG_UNDOCK, 0, (LPARAM)state.hwndPlugin);
+        DestroyWindow(state.hwndPlugin);
+    }
     if (state.hFont)
         DeleteObject(state.hFont);
     state.hFont = NULL;

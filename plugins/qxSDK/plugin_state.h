@@ -52,6 +52,7 @@ struct PluginState {
     bool     isEnding;     // that loop has ended; the system may still apply its final position
     bool     isHidden;     // hidden by the host's hide-plug-ins command
     bool     isInSlit;
+    bool     isRunning;    // from a successful start until endPlugin
     HostStyle style;
     HFONT    hFont;
 };

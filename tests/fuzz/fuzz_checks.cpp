@@ -179,7 +179,9 @@ void checkEffect(const FuzzState &state, const FuzzEffect &effect,
                           (editor ? "1" : "0") + " and 0");
     else if (editor) {
         const HostExecuteRecord &run = hostRecords.executes[0];
-        if (std::string(run.program) != hostOptions.editor || run.arguments != settingsPath)
+        // The path comes quoted, so that spaces in it do not split it.
+        if (std::string(run.program) != hostOptions.editor ||
+            run.arguments != "\"" + settingsPath + "\"")
             add(problems, "editor started as " + quoted(run.program) + " " +
                               quoted(run.arguments));
     }
