@@ -326,8 +326,13 @@ TEST_F(PluginTest, SlitDestroyedWhileDocked)
             EXPECT_FALSE(IsWindow(window));
             EXPECT_TRUE(subscribersOf(HOST_MSG_COMMAND).empty());
             EXPECT_TRUE(stickyWindows().empty());
-            EXPECT_EQ(SendMessageA(window, HOST_MSG_COMMAND, 0, (LPARAM)"@qxSDK.useSlit false"), 0);
+            // Nothing of the plug-in answers any more: a command changes no setting and
+            // brings no window back.
+            const std::string settings = readSettings();
+            hostCommand("@qxSDK.useSlit false");
             hostReload();
+            EXPECT_EQ(readSettings(), settings);
+            EXPECT_EQ(pluginWindow(), (HWND)NULL);
         } else {
             // Given back by the host: a top-level window the plug-in still counts as docked.
             ASSERT_TRUE(IsWindow(window));

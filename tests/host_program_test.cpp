@@ -172,10 +172,11 @@ struct ProgramTest : PluginTest {
     }
 };
 
-// Waits up to 10 s for a condition on another process's window.
+// Waits up to 30 s for a condition on another process's window: long enough for a loaded
+// machine.
 template <typename Condition> static bool eventually(Condition condition)
 {
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 600; i++) {
         if (condition())
             return true;
         Sleep(50);
@@ -188,7 +189,8 @@ TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
     writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
     HWND window = windowOfHost();
-    EXPECT_TRUE(isTopmost(window));
+    // The window shows before the plug-in has placed it: wait for the placement.
+    EXPECT_TRUE(eventually([&] { return isTopmost(window); })) << "never topmost";
     EXPECT_EQ(windowAlpha(window), 255);
 
     std::string output;
@@ -326,9 +328,10 @@ TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
 
     ASSERT_TRUE(startHostProgram("--trace"));
     HWND window = windowOfHost();
+    EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 77; }))
+        << "alpha " << windowAlpha(window);
     EXPECT_EQ(parentWindow(window), (HWND)NULL) << "docked, though useSlit was turned off";
     EXPECT_FALSE(isTopmost(window));
-    EXPECT_EQ(windowAlpha(window), 77);
     ASSERT_EQ(quitHostProgram(), 0);
 
     std::string trace = readFile(hostOutput);

@@ -135,14 +135,14 @@ TEST_F(PluginTest, StartCreatesSubscribesAndShowsWithoutActivating)
 {
     HWND active = makeMarkerWindow(false);
     SetActiveWindow(active);
-    HWND before = GetActiveWindow();
+    ASSERT_EQ(GetActiveWindow(), active) << "the marker window could not be activated";
 
     ASSERT_EQ(startPlugin(), 0);
 
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
     EXPECT_TRUE(isVisible(window));
-    EXPECT_EQ(GetActiveWindow(), before);
+    EXPECT_EQ(GetActiveWindow(), active);
     EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & ~WS_VISIBLE,
               (LONG)(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
@@ -328,6 +328,15 @@ TEST_F(PluginTest, PluginInfoAnswersItsTable)
         EXPECT_STRNE(text, "qxSDK 0.2") << "field " << field;
     }
     EXPECT_NE(strchr(rig.pluginInfo(6), '@'), (char *)NULL) << rig.pluginInfo(6);
-    // The answers stay valid: the texts are the module's constants.
-    EXPECT_EQ(rig.pluginInfo(1), rig.pluginInfo(1));
+    // The answers stay valid: the texts are the module's constants, not a buffer that the
+    // next call overwrites.
+    const char *name = rig.pluginInfo(1);
+    for (int field = 0; field <= 7; field++)
+        rig.pluginInfo(field);
+    EXPECT_STREQ(name, "qxSDK") << "the first answer changed under later calls";
+    HMODULE owner = NULL;
+    EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                       GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   name, &owner));
+    EXPECT_EQ(owner, rig.module) << "the text lies outside the module";
 }

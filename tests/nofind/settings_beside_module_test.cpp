@@ -54,7 +54,16 @@ static std::string folderOfLength(size_t length)
 TEST_F(PluginTest, TheHostLacksFindRCFile)
 {
     EXPECT_FALSE(hostHasFindRCFile());
-    EXPECT_EQ(settingsPath(), rig.moduleFolder + "\\qxSDK.rc");
+    // The file beside the module as the loaded module names itself, not as the rig does.
+    loadPlugin();
+    char modulePath[MAX_PATH];
+    DWORD n = GetModuleFileNameA(rig.module, modulePath, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    ASSERT_TRUE(writeFile(folderOf(std::string(modulePath, n)) + "\\qxSDK.rc", xposFile(345)));
+    ASSERT_EQ(startPlugin(), 0);
+    HWND window = pluginWindow();
+    ASSERT_NE(window, (HWND)NULL);
+    EXPECT_EQ(windowRect(window).left, 345);
 }
 
 TEST_F(PluginTest, TheFileBesideTheModuleIsUsedWhateverTheCurrentDirectory)
@@ -83,11 +92,14 @@ TEST_F(PluginTest, AFolderTooLongForTheFileNameGivesACutPath)
         size_t      folderLength;
         const char *module;
         const char *cutName;   // the file name that fits, when the module's path does
+        size_t      newFiles;  // the files the write makes
     } cases[] = {
-        { "one character short", MAX_PATH - strlen("\\qxSDK.rc"), "q.dll", "qxSDK.r" },
-        { "room for part of the name", MAX_PATH - 1 - strlen("\\q.dll"), "q.dll", "qxSDK" },
+        // A file at a cut path fills MAX_PATH - 1 characters: the host's store cannot make
+        // its temporary file beside it, so the write leaves it as it was and makes nothing.
+        { "one character short", MAX_PATH - strlen("\\qxSDK.rc"), "q.dll", "qxSDK.r", 0 },
+        { "room for part of the name", MAX_PATH - 1 - strlen("\\q.dll"), "q.dll", "qxSDK", 0 },
         // The module's path is longer than the buffer it is read into.
-        { "module path cut", MAX_PATH + 20, "qxSDK.dll", NULL },
+        { "module path cut", MAX_PATH + 20, "qxSDK.dll", NULL, 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +122,12 @@ TEST_F(PluginTest, AFolderTooLongForTheFileNameGivesACutPath)
         // "qxSDK.rc".
         hostCommand("@qxSDK.drawBorder false");
         EXPECT_EQ(pluginWindow(), window);
-        for (const std::string &path : filesUnder(rig.testFolder)) {
+        std::vector<std::string> after = filesUnder(rig.testFolder);
+        EXPECT_EQ(after.size(), before.size() + c.newFiles);
+        if (c.cutName) {
+            EXPECT_EQ(readFile(folder + "\\" + c.cutName), xposFile(77));
+        }
+        for (const std::string &path : after) {
             if (std::find(before.begin(), before.end(), path) != before.end())
                 continue;
             std::string name = path.substr(path.find_last_of('\\') + 1);
