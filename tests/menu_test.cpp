@@ -163,28 +163,30 @@ TEST_F(PluginTest, RightClickBuildsTheMenuOfTheMode)
     };
     for (const auto &mode : modes) {
         SCOPED_TRACE(mode.name);
-        if (*mode.file)
-            writeSettings(mode.file);
-        loadWithRecorder(mode.hostSlit);
-        ASSERT_EQ(startAs(mode.start), 0);
-        EXPECT_SEQUENCE(menuCalls, {}); // starting builds no menu
-        EXPECT_EQ(hostRecords.showMenuCount, 0);
+        checkRow([&] {
+            if (*mode.file)
+                writeSettings(mode.file);
+            loadWithRecorder(mode.hostSlit);
+            ASSERT_EQ(startAs(mode.start), 0);
+            EXPECT_SEQUENCE(menuCalls, {}); // starting builds no menu
+            EXPECT_EQ(hostRecords.showMenuCount, 0);
 
-        const Menu *menu = openConfigMenu();
+            const Menu *menu = openConfigMenu();
 
-        EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
-        EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
-        EXPECT_EQ(hostRecords.showMenuCount, 1);
+            EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
+            EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
+            EXPECT_EQ(hostRecords.showMenuCount, 1);
 
-        // Every click builds the same menu afresh, under the same ids.
-        menuCalls.clear();
-        menu = openConfigMenu();
-        EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
-        EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
-        EXPECT_EQ(hostRecords.showMenuCount, 2);
-        unloadPlugin();
-        hostResetRecords();
-        DeleteFileA(settingsPath().c_str());
+            // Every click builds the same menu afresh, under the same ids.
+            menuCalls.clear();
+            menu = openConfigMenu();
+            EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
+            EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
+            EXPECT_EQ(hostRecords.showMenuCount, 2);
+            unloadPlugin();
+            hostResetRecords();
+            DeleteFileA(settingsPath().c_str());
+        });
     }
 }
 
@@ -230,23 +232,25 @@ TEST_F(PluginTest, EachValueCommandRebuildsTheMenuWithTheNewValue)
     };
     for (const auto &change : changes) {
         SCOPED_TRACE(change.command);
-        menuCalls.clear();
-        int shown = hostRecords.showMenuCount;
+        checkRow([&] {
+            menuCalls.clear();
+            int shown = hostRecords.showMenuCount;
 
-        hostCommand(change.command);
+            hostCommand(change.command);
 
-        EXPECT_EQ(hostRecords.showMenuCount, shown + 1);
-        const Menu *menu = hostLastMenu();
-        ASSERT_NE(menu, (const Menu *)NULL);
-        EXPECT_EQ(shownValue(menu, change.label), change.shown);
-        // One whole build, both menus named with popup false.
-        ASSERT_GE(menuCalls.size(), 2u);
-        EXPECT_EQ(menuCalls[0].text, "qxSDK_IDMain / qxSDK");
-        EXPECT_EQ(menuCalls[0].a, 0);
-        EXPECT_EQ(menuCalls[1].text, "qxSDK_IDConfig / Configuration");
-        EXPECT_EQ(menuCalls[1].a, 0);
-        EXPECT_EQ(menuCalls.back().name, "ShowMenu");
-        EXPECT_FALSE(menu->popup);
+            EXPECT_EQ(hostRecords.showMenuCount, shown + 1);
+            const Menu *menu = hostLastMenu();
+            ASSERT_NE(menu, (const Menu *)NULL);
+            EXPECT_EQ(shownValue(menu, change.label), change.shown);
+            // One whole build, both menus named with popup false.
+            ASSERT_GE(menuCalls.size(), 2u);
+            EXPECT_EQ(menuCalls[0].text, "qxSDK_IDMain / qxSDK");
+            EXPECT_EQ(menuCalls[0].a, 0);
+            EXPECT_EQ(menuCalls[1].text, "qxSDK_IDConfig / Configuration");
+            EXPECT_EQ(menuCalls[1].a, 0);
+            EXPECT_EQ(menuCalls.back().name, "ShowMenu");
+            EXPECT_FALSE(menu->popup);
+        });
     }
 
     const std::vector<ConfigEntry> changed = {
@@ -337,19 +341,21 @@ TEST_F(PluginTest, ChoosingEachItemChangesWhatItShows)
     };
     for (const auto &choice : choices) {
         SCOPED_TRACE(choice.label);
-        const Menu *menu = openConfigMenu();
-        const MenuItem *item = findMenuItem(menu, choice.label);
-        ASSERT_NE(item, (const MenuItem *)NULL);
-        std::string command = item->command;
-        if (choice.argument)
-            command += std::string(" ") + choice.argument;
+        checkRow([&] {
+            const Menu *menu = openConfigMenu();
+            const MenuItem *item = findMenuItem(menu, choice.label);
+            ASSERT_NE(item, (const MenuItem *)NULL);
+            std::string command = item->command;
+            if (choice.argument)
+                command += std::string(" ") + choice.argument;
 
-        hostCommand(command);
+            hostCommand(command);
 
-        std::string saved;
-        EXPECT_TRUE(findSetting(readSettings(), choice.key, &saved)) << readSettings();
-        EXPECT_EQ(saved, choice.saved);
-        EXPECT_EQ(shownValue(hostLastMenu(), choice.label), choice.shown);
+            std::string saved;
+            EXPECT_TRUE(findSetting(readSettings(), choice.key, &saved)) << readSettings();
+            EXPECT_EQ(saved, choice.saved);
+            EXPECT_EQ(shownValue(hostLastMenu(), choice.label), choice.shown);
+        });
     }
     // What the window shows of those choices.
     EXPECT_EQ(parentWindow(window), hostSlitWindow());
