@@ -132,9 +132,13 @@ start_wine_keeper() {
     WINE_KEEPER=$!
     sleep infinity >"$WINE_KEEPER_PIPE" &
     WINE_KEEPER_WRITER=$!
+    # An interrupted session ends its keeper too.
+    trap stop_wine_keeper EXIT
+    trap 'exit 130' INT TERM
 }
 
 stop_wine_keeper() {
+    [ -n "${WINE_KEEPER:-}" ] || return 0
     kill "$WINE_KEEPER_WRITER" 2>/dev/null || true
     wait "$WINE_KEEPER_WRITER" 2>/dev/null || true
     local i
@@ -145,6 +149,7 @@ stop_wine_keeper() {
     kill "$WINE_KEEPER" 2>/dev/null || true
     wait "$WINE_KEEPER" 2>/dev/null || true
     rm -f "$WINE_KEEPER_PIPE"
+    WINE_KEEPER=""
 }
 
 # Runs one of this script's functions in a wine session on a display of its own.
