@@ -38,9 +38,10 @@ need_packages() {
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -q i386; then
         $sudo dpkg --add-architecture i386
     fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    local log=$ROOT/build/packages.log
+    logged_step "apt-get update" "$log" $sudo apt-get update -qq || return 1
+    logged_step "installing ${missing[*]}" "$log" $sudo env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
 # The Wine loader that runs an architecture's programs; the toolchain files in cmake/ name
