@@ -7,20 +7,13 @@
 BENCH_FIGURES='^(start_ratio|paint_ratio|commands_per_s|reloads_per_s'
 BENCH_FIGURES+='|file_opens_per_reload|gdi_objects_per_paint|dll_bytes|added_kib) '
 
-bench_loader() {
-    case $1 in
-    x86) echo /usr/lib/wine/wine ;;
-    *)   echo /usr/lib/wine/wine64 ;;
-    esac
-}
-
 run_bench() {
     local status=0 arch report
     for arch in "${ARCHES[@]}"; do
         say "benchmarking $arch"
         report="$ROOT/build/$arch/bench/report.txt"
         # The report is read back from the file: a failed run still shows what it measured.
-        "$(bench_loader "$arch")" "$ROOT/build/$arch/bench/bin/quenmoor.exe" "$@" \
+        "$(wine_loader "$arch")" "$ROOT/build/$arch/bench/bin/quenmoor.exe" "$@" \
             </dev/null >"$report" || status=1
         cat "$report"
     done

@@ -1,8 +1,8 @@
 # ./run fuzz [COUNT]: the two text parsers natively under libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer, FUZZ_SECONDS each (60 unless set), then the plug-in itself under
 # Wine, COUNT command texts per architecture (200000 unless given). FUZZ_SEED (1 unless set)
-# seeds both. Exits non-zero when any target finds a fault or any run counts a crash or a
-# violation.
+# seeds both. The long runs of ./run soak close it. Exits non-zero when any target finds a
+# fault or any run counts a crash or a violation.
 
 FUZZ_NATIVE_DIR=build/fuzz-native
 
@@ -81,8 +81,7 @@ fuzz_wine() {
     say "fuzzing the plug-in, $count texts per architecture"
     local pids=()
     for arch in "${ARCHES[@]}"; do
-        loader=/usr/lib/wine/wine64
-        [ "$arch" = x86 ] && loader=/usr/lib/wine/wine
+        loader=$(wine_loader "$arch")
         (cd "$ROOT/build/$arch/tests/fuzz" &&
          "$loader" host/quenmoor.exe "$count" --seed "$seed") >"$ROOT/build/fuzz-$arch.log" 2>&1 &
         pids+=($!)
@@ -96,23 +95,6 @@ fuzz_wine() {
     return $status
 }
 
-# In the Wine session: the long runs' counts (load/start/stop/unload cycles and reloads, with
-# the fonts, windows, classes and memory they leave), which the tests also assert.
-fuzz_long_runs() {
-    local status=0 arch loader
-    say "long runs"
-    for arch in "${ARCHES[@]}"; do
-        loader=/usr/lib/wine/wine64
-        [ "$arch" = x86 ] && loader=/usr/lib/wine/wine
-        (cd "$ROOT/build/$arch/tests" &&
-         "$loader" host/quenmoor.exe --gtest_filter='LongRunTest.*' </dev/null) \
-            >"$ROOT/build/long-run-$arch.log" 2>&1 || status=1
-        grep '^long-run:' "$ROOT/build/long-run-$arch.log" || status=1
-    done
-    [ $status -eq 0 ] || echo "fuzz: a long run failed; see build/long-run-*.log" >&2
-    return $status
-}
-
 cmd_fuzz() {
     local count=${1:-200000}
     local seconds=${FUZZ_SECONDS:-60} seed=${FUZZ_SEED:-1}
@@ -122,6 +104,6 @@ cmd_fuzz() {
     fuzz_native "$seconds" "$seed" || status=1
     cmd_build
     in_xvfb fuzz_wine "$count" "$seed" || status=1
-    in_xvfb fuzz_long_runs || status=1
+    in_xvfb soak_long_runs || status=1
     return $status
 }

@@ -9,6 +9,7 @@ need_packages() {
     command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686-posix)
     command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
     command -v cmake >/dev/null || missing+=(cmake)
+    command -v g++ >/dev/null || missing+=(g++)  # native tests
     [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
     [ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
     command -v xvfb-run >/dev/null || missing+=(xvfb)
@@ -37,12 +38,44 @@ need_packages() {
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -q i386; then
         $sudo dpkg --add-architecture i386
     fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    local log=$ROOT/build/packages.log
+    logged_step "apt-get update" "$log" $sudo apt-get update -qq || return 1
+    logged_step "installing ${missing[*]}" "$log" $sudo env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-wine_cmd() { /usr/lib/wine/wine64 "$@"; }
+# The Wine loader that runs an architecture's programs; the toolchain files in cmake/ name
+# the same loaders for ctest.
+wine_loader() {
+    case $1 in
+    x86) echo /usr/lib/wine/wine ;;
+    *)   echo /usr/lib/wine/wine64 ;;
+    esac
+}
+
+wine_cmd() { "$(wine_loader x64)" "$@"; }
+
+# Parallel jobs for builds and tests: QX_JOBS, else one per core.
+qx_jobs() {
+    local jobs=${QX_JOBS:-$(nproc)}
+    if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+        echo "QX_JOBS must be a positive number, not \"$jobs\"" >&2
+        return 1
+    fi
+    echo "$jobs"
+}
+
+# Runs a set-up step with its output kept in LOG; on failure says what failed and shows it.
+logged_step() { # WHAT LOG COMMAND...
+    local what=$1 log=$2
+    shift 2
+    mkdir -p "$(dirname "$log")"
+    if ! "$@" </dev/null >"$log" 2>&1; then
+        echo "$what failed; its output ($log):" >&2
+        tail -n 40 "$log" >&2
+        return 1
+    fi
+}
 
 # A second prefix that shows Wine's virtual desktop at this size: tests that change the
 # screen's mode run in it (ctest gives them its WINEPREFIX), since Xvfb cannot change its own.
@@ -55,55 +88,94 @@ need_prefix() {
     local prefix=${1:-$WINEPREFIX} desktop=${2:-}
     [ -f "$prefix/.qx-ready" ] && return 0
     say "preparing the Wine prefix in ${prefix#"$ROOT"/}"
+    local log=$prefix-setup.log
     rm -rf "$prefix"
     mkdir -p "$prefix"
     (
         export WINEPREFIX=$prefix
-        wine_cmd wineboot -i >/dev/null 2>&1 </dev/null
+        logged_step "creating the Wine prefix" "$log" wine_cmd wineboot -i || exit 1
         for view in /reg:64 /reg:32; do
-            wine_cmd reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-                /v Debugger /t REG_SZ /d false /f $view >/dev/null 2>&1 </dev/null
+            logged_step "turning off the crash debugger ($view)" "$log.reg" wine_cmd reg add \
+                'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+                /v Debugger /t REG_SZ /d false /f $view || exit 1
         done
-        wine_cmd reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-            >/dev/null 2>&1 </dev/null
+        logged_step "turning off the crash dialog" "$log.reg" wine_cmd reg add \
+            'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || exit 1
         if [ -n "$desktop" ]; then
-            wine_cmd reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f \
-                >/dev/null 2>&1 </dev/null
-            wine_cmd reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ \
-                /d "$desktop" /f >/dev/null 2>&1 </dev/null
+            logged_step "turning on the virtual desktop" "$log.reg" wine_cmd reg add \
+                'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f || exit 1
+            logged_step "sizing the virtual desktop" "$log.reg" wine_cmd reg add \
+                'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop" /f \
+                || exit 1
         fi
         /usr/lib/wine/wineserver -w
-    )
+    ) || return 1
+    rm -f "$log.reg"
     touch "$prefix/.qx-ready"
-}
-
-# A persistent wineserver for the prefix, with Wine's start-up services already up, so that
-# they do not hold the output of the first program open.
-start_wineserver() {
-    WINEPREFIX=$1 /usr/lib/wine/wineserver -p
-    WINEPREFIX=$1 wine_cmd cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 cmd_build() {
     need_packages
+    local jobs
+    jobs=$(qx_jobs) || return 1
     for arch in "${ARCHES[@]}"; do
         say "building $arch"
-        cmake --preset "$arch" >/dev/null
-        cmake --build --preset "$arch" -j "$(nproc)"
+        logged_step "configuring $arch" "$ROOT/build/configure-$arch.log" \
+            cmake --preset "$arch" || return 1
+        cmake --build --preset "$arch" -j "$jobs" || return 1
     done
 }
 
-# Runs "$@" with the persistent wineservers of both prefixes.
+# Runs "$@" with Wine's server and start-up services of both prefixes kept up by a waiting
+# process of this session in each (a keeper), started first with its output thrown away so
+# that the services do not hold the output of a later program open. At the end the session
+# ends only its keepers: the servers and services stop by themselves once no program uses them,
+# so a session never stops another one's programs (a running demo, say).
 wine_session() {
-    need_prefix
-    need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE"
-    start_wineserver "$WINEPREFIX"
-    start_wineserver "$DESKTOP_PREFIX"
+    need_prefix || return 1
+    need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
+    # An interrupted session ends its keepers too.
+    trap stop_wine_keepers EXIT
+    trap 'exit 130' INT TERM
+    start_wine_keeper "$WINEPREFIX"
+    start_wine_keeper "$DESKTOP_PREFIX"
     local status=0
     "$@" || status=$?
-    WINEPREFIX=$DESKTOP_PREFIX /usr/lib/wine/wineserver -k || true
-    /usr/lib/wine/wineserver -k || true
+    stop_wine_keepers
     return $status
+}
+
+# A keeper reads a pipe whose only writer is a sleep of ours: ending the sleep ends it.
+WINE_KEEPERS=()        # the keepers' process ids
+WINE_KEEPER_WRITERS=() # the sleeps that hold their pipes open
+start_wine_keeper() { # PREFIX
+    local pipe=$ROOT/build/wine-keeper-$$-${#WINE_KEEPERS[@]}
+    rm -f "$pipe"
+    mkfifo "$pipe"
+    WINEPREFIX=$1 "$(wine_loader x64)" find.exe keeper <"$pipe" >/dev/null 2>&1 &
+    WINE_KEEPERS+=($!)
+    sleep infinity >"$pipe" &
+    WINE_KEEPER_WRITERS+=($!)
+    WINEPREFIX=$1 wine_cmd cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+stop_wine_keepers() {
+    local pid i
+    for pid in "${WINE_KEEPER_WRITERS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    for pid in "${WINE_KEEPERS[@]}"; do
+        for ((i = 0; i < 100; i++)); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    WINE_KEEPERS=()
+    WINE_KEEPER_WRITERS=()
+    rm -f "$ROOT"/build/wine-keeper-$$-*
 }
 
 # Runs one of this script's functions in a wine session on a display of its own.
@@ -114,12 +186,13 @@ in_xvfb() {
 # Tests that read the screen or inject input (label "display") run one at a time after the
 # others: under Wine, load and other tests' windows coming and going upset real input.
 run_ctest() {
-    local status=0
+    local status=0 jobs
+    jobs=$(qx_jobs) || return 1
     for arch in "${ARCHES[@]}"; do
         say "testing $arch"
-        ctest --preset "$arch" -j "$(nproc)" --timeout 300 -LE display || status=1
+        ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' || status=1
         say "testing $arch: the screen, one test at a time"
-        ctest --preset "$arch" --timeout 300 -L display || status=1
+        ctest --preset "$arch" --timeout 300 -L display -LE soak || status=1
     done
     return $status
 }

@@ -26,8 +26,9 @@ TEST_F(PluginTest, RealDoubleClickOpensTheAboutBox)
     click(MOUSEEVENTF_LEFTUP);
     click(MOUSEEVENTF_LEFTDOWN);
     click(MOUSEEVENTF_LEFTUP);
-    // The input arrives through the queue: pump until it has been handled (bounded).
-    for (int i = 0; i < 100 && pluginCalls.messageBoxes.empty(); i++) {
+    // The input arrives through the queue: pump until it has been handled (up to 10 s, for a
+    // loaded machine).
+    for (int i = 0; i < 500 && pluginCalls.messageBoxes.empty(); i++) {
         MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
         pumpMessages();
     }

@@ -442,50 +442,52 @@ TEST_F(PluginTest, CommandsWhileDockedTakeEffectWhenTheWindowFloats)
                                                 "Transparency", "Alpha Value" };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        startHost();
-        ASSERT_TRUE(hostSlitStart());
-        if (*c.file)
-            writeSettings(c.file);
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        if (c.dockByCommand) {
-            ASSERT_EQ(parentWindow(window), (HWND)NULL);
-            hostCommand("@qxSDK.useSlit true");
-        }
-        ASSERT_EQ(parentWindow(window), hostSlitWindow());
+        checkRow([&] {
+            startHost();
+            ASSERT_TRUE(hostSlitStart());
+            if (*c.file)
+                writeSettings(c.file);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            if (c.dockByCommand) {
+                ASSERT_EQ(parentWindow(window), (HWND)NULL);
+                hostCommand("@qxSDK.useSlit true");
+            }
+            ASSERT_EQ(parentWindow(window), hostSlitWindow());
 
-        for (const Change &change : c.changes) {
-            SCOPED_TRACE(change.command);
-            hostResetRecords();
-            hostCommand(change.command);
-            std::string saved;
-            EXPECT_TRUE(findSetting(readSettings(), change.key, &saved)) << readSettings();
-            EXPECT_EQ(saved, change.saved);
-            // Still docked and opaque; the slit lays the column out again; the refreshed menu
-            // still leaves the floating options out.
-            EXPECT_EQ(parentWindow(window), hostSlitWindow());
-            EXPECT_EQ(dockedWindows(), std::vector<HWND>{ window });
-            EXPECT_EQ(windowAlpha(window), 255);
-            EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_RELAYOUT), 1);
-            EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_DOCK), 0);
-            EXPECT_EQ(configLabels(hostLastMenu()), docked);
-        }
-        // The plug-in's hide command does nothing while docked.
-        hostCommand("@QXHidePlugins");
-        EXPECT_TRUE(isVisible(window));
+            for (const Change &change : c.changes) {
+                SCOPED_TRACE(change.command);
+                hostResetRecords();
+                hostCommand(change.command);
+                std::string saved;
+                EXPECT_TRUE(findSetting(readSettings(), change.key, &saved)) << readSettings();
+                EXPECT_EQ(saved, change.saved);
+                // Still docked and opaque; the slit lays the column out again; the refreshed menu
+                // still leaves the floating options out.
+                EXPECT_EQ(parentWindow(window), hostSlitWindow());
+                EXPECT_EQ(dockedWindows(), std::vector<HWND>{ window });
+                EXPECT_EQ(windowAlpha(window), 255);
+                EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_RELAYOUT), 1);
+                EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_DOCK), 0);
+                EXPECT_EQ(configLabels(hostLastMenu()), docked);
+            }
+            // The plug-in's hide command does nothing while docked.
+            hostCommand("@QXHidePlugins");
+            EXPECT_TRUE(isVisible(window));
 
-        hostCommand("@qxSDK.useSlit false");
-        EXPECT_EQ(parentWindow(window), (HWND)NULL);
-        EXPECT_TRUE(dockedWindows().empty());
-        EXPECT_EQ(isTopmost(window), c.topmost);
-        EXPECT_EQ(windowAlpha(window), c.alpha);
-        EXPECT_EQ(configLabels(hostLastMenu()), floating);
+            hostCommand("@qxSDK.useSlit false");
+            EXPECT_EQ(parentWindow(window), (HWND)NULL);
+            EXPECT_TRUE(dockedWindows().empty());
+            EXPECT_EQ(isTopmost(window), c.topmost);
+            EXPECT_EQ(windowAlpha(window), c.alpha);
+            EXPECT_EQ(configLabels(hostLastMenu()), floating);
 
-        hostCommand("@QXHidePlugins");
-        EXPECT_EQ(isVisible(window), !c.hidesWithPlugins);
-        unloadPlugin();
-        DeleteFileA(settingsPath().c_str());
+            hostCommand("@QXHidePlugins");
+            EXPECT_EQ(isVisible(window), !c.hidesWithPlugins);
+            unloadPlugin();
+            DeleteFileA(settingsPath().c_str());
+        });
     }
 }
 
@@ -533,46 +535,48 @@ TEST_F(PluginTest, EditSettingsOpensTheFileInTheEditor)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.tessik ? "Tessik: " : "other host: ") + c.command);
-        rig.options.tessik = c.tessik;
-        snprintf(rig.options.editor, sizeof rig.options.editor, "%s", "C:\\Tools\\Edit It.exe");
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        hostResetRecords();
+        checkRow([&] {
+            rig.options.tessik = c.tessik;
+            snprintf(rig.options.editor, sizeof rig.options.editor, "%s", "C:\\Tools\\Edit It.exe");
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            hostResetRecords();
 
-        hostCommand(c.command);
+            hostCommand(c.command);
 
-        if (c.tessik) {
-            ASSERT_EQ(hostRecords.editorCount, 1);
-            EXPECT_EQ(std::string(hostRecords.editors[0].path), settingsPath());
-            EXPECT_EQ(hostRecords.executeCount, 0);
-            // The message as the host received it: wParam -1 (all bits).
-            std::vector<SequenceRow> seen;
-            for (const SequenceRow &row : hostMessageRows())
-                if (row.a == HOST_MSG_OPEN_EDITOR)
-                    seen.push_back(row);
-            EXPECT_SEQUENCE(seen, { { "main", HOST_MSG_OPEN_EDITOR, (INT_PTR)-1, 0, "",
-                                      CHECK_A | CHECK_B } });
-        } else {
-            ASSERT_EQ(hostRecords.executeCount, 1);
-            const HostExecuteRecord &run = hostRecords.executes[0];
-            EXPECT_EQ(run.owner, (HWND)NULL);
-            EXPECT_STREQ(run.verb, "");
-            EXPECT_STREQ(run.program, "C:\\Tools\\Edit It.exe");
-            EXPECT_EQ(std::string(run.arguments), "\"" + settingsPath() + "\"");
-            EXPECT_STREQ(run.directory, "");
-            EXPECT_EQ(run.show, SW_SHOWNORMAL);
-            EXPECT_FALSE(run.quiet);
-            EXPECT_EQ(hostRecords.editorCount, 0);
-            EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_MAIN, HOST_MSG_OPEN_EDITOR), 0);
-        }
-        // An action: no file, no menu, no placement.
-        EXPECT_FALSE(fileExists(settingsPath()));
-        EXPECT_EQ(hostRecords.showMenuCount, 0);
-        EXPECT_TRUE(pluginCalls.messageBoxes.empty());
-        unloadPlugin();
-        hostCoreStop();
-        hostResetRecords();
+            if (c.tessik) {
+                ASSERT_EQ(hostRecords.editorCount, 1);
+                EXPECT_EQ(std::string(hostRecords.editors[0].path), settingsPath());
+                EXPECT_EQ(hostRecords.executeCount, 0);
+                // The message as the host received it: wParam -1 (all bits).
+                std::vector<SequenceRow> seen;
+                for (const SequenceRow &row : hostMessageRows())
+                    if (row.a == HOST_MSG_OPEN_EDITOR)
+                        seen.push_back(row);
+                EXPECT_SEQUENCE(seen, { { "main", HOST_MSG_OPEN_EDITOR, (INT_PTR)-1, 0, "",
+                                          CHECK_A | CHECK_B } });
+            } else {
+                ASSERT_EQ(hostRecords.executeCount, 1);
+                const HostExecuteRecord &run = hostRecords.executes[0];
+                EXPECT_EQ(run.owner, (HWND)NULL);
+                EXPECT_STREQ(run.verb, "");
+                EXPECT_STREQ(run.program, "C:\\Tools\\Edit It.exe");
+                EXPECT_EQ(std::string(run.arguments), "\"" + settingsPath() + "\"");
+                EXPECT_STREQ(run.directory, "");
+                EXPECT_EQ(run.show, SW_SHOWNORMAL);
+                EXPECT_FALSE(run.quiet);
+                EXPECT_EQ(hostRecords.editorCount, 0);
+                EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_MAIN, HOST_MSG_OPEN_EDITOR), 0);
+            }
+            // An action: no file, no menu, no placement.
+            EXPECT_FALSE(fileExists(settingsPath()));
+            EXPECT_EQ(hostRecords.showMenuCount, 0);
+            EXPECT_TRUE(pluginCalls.messageBoxes.empty());
+            unloadPlugin();
+            hostCoreStop();
+            hostResetRecords();
+        });
     }
 }
 
@@ -656,34 +660,36 @@ TEST_F(PluginTest, HidePluginsHidesOnlyAFloatingWindowThatFollowsThePlugins)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        startHost();
-        if (c.slit)
-            ASSERT_TRUE(hostSlitStart());
-        else
-            hostSlitStop();
-        if (*c.file)
-            writeSettings(c.file);
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        ASSERT_TRUE(isVisible(window));
-        RECT rect = windowRect(window);
-        std::string file = readSettings();
+        checkRow([&] {
+            startHost();
+            if (c.slit)
+                ASSERT_TRUE(hostSlitStart());
+            else
+                hostSlitStop();
+            if (*c.file)
+                writeSettings(c.file);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_TRUE(isVisible(window));
+            RECT rect = windowRect(window);
+            std::string file = readSettings();
 
-        hostCommand(c.command);
+            hostCommand(c.command);
 
-        EXPECT_EQ(isVisible(window), !c.hides);
-        EXPECT_EQ(IsWindowVisible(window) != 0, !c.hides);
-        EXPECT_EQ(windowRect(window), rect);
-        EXPECT_EQ(readSettings(), file);
-        EXPECT_EQ(hostRecords.showMenuCount, 0);
+            EXPECT_EQ(isVisible(window), !c.hides);
+            EXPECT_EQ(IsWindowVisible(window) != 0, !c.hides);
+            EXPECT_EQ(windowRect(window), rect);
+            EXPECT_EQ(readSettings(), file);
+            EXPECT_EQ(hostRecords.showMenuCount, 0);
 
-        hostCommand("@QXShowPlugins");
-        EXPECT_TRUE(isVisible(window));
-        EXPECT_EQ(windowRect(window), rect);
-        unloadPlugin();
-        DeleteFileA(settingsPath().c_str());
-        hostResetRecords();
+            hostCommand("@QXShowPlugins");
+            EXPECT_TRUE(isVisible(window));
+            EXPECT_EQ(windowRect(window), rect);
+            unloadPlugin();
+            DeleteFileA(settingsPath().c_str());
+            hostResetRecords();
+        });
     }
 }
 
@@ -739,56 +745,58 @@ TEST_F(PluginTest, OwnChangesNeverShowAHiddenWindow)
     };
     for (const auto &hider : hiders) {
         SCOPED_TRACE(hider.name);
-        startHost();
-        ASSERT_TRUE(hostSlitStart());
-        writeSettings("qxsdk.useSlit: false\n");
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        if (hider.byPlugin)
-            hostCommand("@QXHidePlugins");
-        else
-            ShowWindow(window, SW_HIDE);
-        ASSERT_FALSE(isVisible(window));
-        size_t mark = pluginCalls.log.size();
+        checkRow([&] {
+            startHost();
+            ASSERT_TRUE(hostSlitStart());
+            writeSettings("qxsdk.useSlit: false\n");
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            if (hider.byPlugin)
+                hostCommand("@QXHidePlugins");
+            else
+                ShowWindow(window, SW_HIDE);
+            ASSERT_FALSE(isVisible(window));
+            size_t mark = pluginCalls.log.size();
 
-        const char *const changes[] = {
-            "@qxSDK.drawBorder", "@qxSDK.alwaysOnTop false", "@qxSDK.alwaysOnTop true",
-            "@qxSDK.alphaEnabled true", "@qxSDK.alphaValue 50", "@qxSDK.alphaEnabled false",
-            "@qxSDK.snapWindow", "@qxSDK.windowText still hidden", "@qxSDK.pluginToggle false",
-            "@qxSDK.pluginToggle true", "@qxSDK.useSlit true", "@qxSDK.drawBorder",
-            "@qxSDK.useSlit false", "@qxSDK.About", "@qxSDK.editRC", "reload", "reload moved",
-            "move loop",
-        };
-        for (const char *change : changes) {
-            SCOPED_TRACE(change);
-            std::string step = change;
-            if (step == "reload") {
-                hostReload();
-            } else if (step == "reload moved") {
-                writeSettings("qxsdk.useSlit: false\nqxsdk.xpos: 200\nqxsdk.ypos: 150\n");
-                hostReload();
-                EXPECT_EQ(windowRect(window), makeRect(200, 150, 80, 40));
-            } else if (step == "move loop") {
-                // The end of a move or size loop places the window again.
-                SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
-                SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
-                pumpMessages();
-            } else {
-                hostCommand(step);
+            const char *const changes[] = {
+                "@qxSDK.drawBorder", "@qxSDK.alwaysOnTop false", "@qxSDK.alwaysOnTop true",
+                "@qxSDK.alphaEnabled true", "@qxSDK.alphaValue 50", "@qxSDK.alphaEnabled false",
+                "@qxSDK.snapWindow", "@qxSDK.windowText still hidden", "@qxSDK.pluginToggle false",
+                "@qxSDK.pluginToggle true", "@qxSDK.useSlit true", "@qxSDK.drawBorder",
+                "@qxSDK.useSlit false", "@qxSDK.About", "@qxSDK.editRC", "reload", "reload moved",
+                "move loop",
+            };
+            for (const char *change : changes) {
+                SCOPED_TRACE(change);
+                std::string step = change;
+                if (step == "reload") {
+                    hostReload();
+                } else if (step == "reload moved") {
+                    writeSettings("qxsdk.useSlit: false\nqxsdk.xpos: 200\nqxsdk.ypos: 150\n");
+                    hostReload();
+                    EXPECT_EQ(windowRect(window), makeRect(200, 150, 80, 40));
+                } else if (step == "move loop") {
+                    // The end of a move or size loop places the window again.
+                    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+                    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+                    pumpMessages();
+                } else {
+                    hostCommand(step);
+                }
+                EXPECT_FALSE(isVisible(window));
+                EXPECT_FALSE(IsWindowVisible(window));
             }
-            EXPECT_FALSE(isVisible(window));
-            EXPECT_FALSE(IsWindowVisible(window));
-        }
-        // The plug-in showed nothing itself meanwhile.
-        for (const SequenceRow &row : logRows(mark, { "ShowWindow" }))
-            EXPECT_EQ(row.b, SW_HIDE) << describeRow(row, CHECK_A | CHECK_B);
+            // The plug-in showed nothing itself meanwhile.
+            for (const SequenceRow &row : logRows(mark, { "ShowWindow" }))
+                EXPECT_EQ(row.b, SW_HIDE) << describeRow(row, CHECK_A | CHECK_B);
 
-        hostCommand("@QXShowPlugins");
-        EXPECT_EQ(isVisible(window), hider.byPlugin);
-        unloadPlugin();
-        DeleteFileA(settingsPath().c_str());
-        hostResetRecords();
+            hostCommand("@QXShowPlugins");
+            EXPECT_EQ(isVisible(window), hider.byPlugin);
+            unloadPlugin();
+            DeleteFileA(settingsPath().c_str());
+            hostResetRecords();
+        });
     }
 }
 
@@ -869,83 +877,85 @@ TEST_F(PluginTest, CommandPointersThatAreNoTextAreIgnored)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // Read first: nothing may allocate between freeing a block and the send.
-        const std::string before = readSettings();
-        const int menus = hostRecords.showMenuCount;
-        Pages pages = { NULL, 0 };
-        LPARAM text = 0;
-        switch (c.kind) {
-        case NULL_POINTER:
-            text = 0;
-            break;
-        case SMALL_NUMBER:
-            text = 0x10;
-            break;
-        case ALL_BITS:
-            text = (LPARAM)-1;
-            break;
-        case FREED: {
-            char *block = (char *)VirtualAlloc(NULL, page, MEM_COMMIT | MEM_RESERVE,
-                                               PAGE_READWRITE);
-            ASSERT_NE(block, (char *)NULL);
-            memcpy(block, command.c_str(), command.size() + 1);
-            ASSERT_TRUE(VirtualFree(block, 0, MEM_RELEASE));
-            text = (LPARAM)block;
-            break;
-        }
-        case RESERVED:
-            pages.base = (BYTE *)VirtualAlloc(NULL, page, MEM_RESERVE, PAGE_NOACCESS);
-            ASSERT_NE(pages.base, (BYTE *)NULL);
-            text = (LPARAM)pages.base;
-            break;
-        case NO_ACCESS:
-            text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_NOACCESS, 0);
-            break;
-        case GUARD:
-            text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READWRITE | PAGE_GUARD, 0);
-            break;
-        case NO_NUL_BEFORE_RESERVED:
-            text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.windowText " + std::string(200, 'x'),
-                                         false, PAGE_READWRITE, 0);
-            break;
-        case NO_NUL_BEFORE_NO_ACCESS:
-            text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.windowText " + std::string(200, 'x'),
-                                         false, PAGE_READWRITE, PAGE_NOACCESS);
-            break;
-        case NUL_AT_REGION_END:
-            text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READWRITE, PAGE_NOACCESS);
-            break;
-        case ACROSS_TWO_REGIONS: {
-            // The first page writable, the second read-only: two regions, one text.
-            text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.drawBorder", false, PAGE_READWRITE,
-                                         PAGE_READWRITE);
-            const char *rest = " false";
-            memcpy(pages.base + page, rest, strlen(rest) + 1);
-            DWORD old;
-            ASSERT_TRUE(VirtualProtect(pages.base + page, page, PAGE_READONLY, &old));
-            break;
-        }
-        case READ_ONLY:
-            text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READONLY, 0);
-            break;
-        }
-        EXPECT_EQ(SendMessageA(window, HOST_MSG_COMMAND, 0, text), 0);
-        pumpMessages();
+        checkRow([&] {
+            // Read first: nothing may allocate between freeing a block and the send.
+            const std::string before = readSettings();
+            const int menus = hostRecords.showMenuCount;
+            Pages pages = { NULL, 0 };
+            LPARAM text = 0;
+            switch (c.kind) {
+            case NULL_POINTER:
+                text = 0;
+                break;
+            case SMALL_NUMBER:
+                text = 0x10;
+                break;
+            case ALL_BITS:
+                text = (LPARAM)-1;
+                break;
+            case FREED: {
+                char *block = (char *)VirtualAlloc(NULL, page, MEM_COMMIT | MEM_RESERVE,
+                                                   PAGE_READWRITE);
+                ASSERT_NE(block, (char *)NULL);
+                memcpy(block, command.c_str(), command.size() + 1);
+                ASSERT_TRUE(VirtualFree(block, 0, MEM_RELEASE));
+                text = (LPARAM)block;
+                break;
+            }
+            case RESERVED:
+                pages.base = (BYTE *)VirtualAlloc(NULL, page, MEM_RESERVE, PAGE_NOACCESS);
+                ASSERT_NE(pages.base, (BYTE *)NULL);
+                text = (LPARAM)pages.base;
+                break;
+            case NO_ACCESS:
+                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_NOACCESS, 0);
+                break;
+            case GUARD:
+                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READWRITE | PAGE_GUARD, 0);
+                break;
+            case NO_NUL_BEFORE_RESERVED:
+                text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.windowText " + std::string(200, 'x'),
+                                             false, PAGE_READWRITE, 0);
+                break;
+            case NO_NUL_BEFORE_NO_ACCESS:
+                text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.windowText " + std::string(200, 'x'),
+                                             false, PAGE_READWRITE, PAGE_NOACCESS);
+                break;
+            case NUL_AT_REGION_END:
+                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READWRITE, PAGE_NOACCESS);
+                break;
+            case ACROSS_TWO_REGIONS: {
+                // The first page writable, the second read-only: two regions, one text.
+                text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.drawBorder", false, PAGE_READWRITE,
+                                             PAGE_READWRITE);
+                const char *rest = " false";
+                memcpy(pages.base + page, rest, strlen(rest) + 1);
+                DWORD old;
+                ASSERT_TRUE(VirtualProtect(pages.base + page, page, PAGE_READONLY, &old));
+                break;
+            }
+            case READ_ONLY:
+                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READONLY, 0);
+                break;
+            }
+            EXPECT_EQ(SendMessageA(window, HOST_MSG_COMMAND, 0, text), 0);
+            pumpMessages();
 
-        EXPECT_EQ(pluginWindow(), window);
-        EXPECT_TRUE(isVisible(window));
-        if (c.acts) {
-            std::string saved;
-            EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &saved));
-            EXPECT_EQ(saved, "false");
-            EXPECT_EQ(hostRecords.showMenuCount, menus + 1);
-        } else {
-            EXPECT_EQ(readSettings(), before);
-            EXPECT_EQ(hostRecords.showMenuCount, menus);
-            EXPECT_EQ(shownValue(openConfigMenu(), "Display Text"), "qxSDK 0.2");
-        }
-        releasePages(&pages);
-        DeleteFileA(settingsPath().c_str());
+            EXPECT_EQ(pluginWindow(), window);
+            EXPECT_TRUE(isVisible(window));
+            if (c.acts) {
+                std::string saved;
+                EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &saved));
+                EXPECT_EQ(saved, "false");
+                EXPECT_EQ(hostRecords.showMenuCount, menus + 1);
+            } else {
+                EXPECT_EQ(readSettings(), before);
+                EXPECT_EQ(hostRecords.showMenuCount, menus);
+                EXPECT_EQ(shownValue(openConfigMenu(), "Display Text"), "qxSDK 0.2");
+            }
+            releasePages(&pages);
+            DeleteFileA(settingsPath().c_str());
+        });
     }
     // Still answering commands.
     hostCommand("@qxSDK.windowText alive");

@@ -111,25 +111,27 @@ TEST_F(DockingTest, StartWithoutASlitAlwaysFloats)
     };
     for (const auto &start : starts) {
         SCOPED_TRACE(start.name);
-        writeSettings("qxsdk.useSlit: true\n");
-        ASSERT_EQ(start.plain ? startPluginWithoutSlit() : startPluginWithSlit(NULL), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
+        checkRow([&] {
+            writeSettings("qxsdk.useSlit: true\n");
+            ASSERT_EQ(start.plain ? startPluginWithoutSlit() : startPluginWithSlit(NULL), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
 
-        EXPECT_EQ(parentWindow(window), (HWND)NULL);
-        EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
-        EXPECT_TRUE(isTopmost(window));
-        EXPECT_TRUE(dockedWindows().empty());
-        EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_DOCK), 0);
-        const Menu *menu = openConfigMenu();
-        ASSERT_NE(menu, (const Menu *)NULL);
-        EXPECT_EQ(findMenuItem(menu, "Use Slit"), (const MenuItem *)NULL);
-        EXPECT_NE(findMenuItem(menu, "Always On Top"), (const MenuItem *)NULL);
+            EXPECT_EQ(parentWindow(window), (HWND)NULL);
+            EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
+            EXPECT_TRUE(isTopmost(window));
+            EXPECT_TRUE(dockedWindows().empty());
+            EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_DOCK), 0);
+            const Menu *menu = openConfigMenu();
+            ASSERT_NE(menu, (const Menu *)NULL);
+            EXPECT_EQ(findMenuItem(menu, "Use Slit"), (const MenuItem *)NULL);
+            EXPECT_NE(findMenuItem(menu, "Always On Top"), (const MenuItem *)NULL);
 
-        hostReload();
-        EXPECT_EQ(parentWindow(window), (HWND)NULL);
-        unloadPlugin();
-        hostResetRecords();
+            hostReload();
+            EXPECT_EQ(parentWindow(window), (HWND)NULL);
+            unloadPlugin();
+            hostResetRecords();
+        });
     }
 }
 

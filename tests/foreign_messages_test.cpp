@@ -166,21 +166,23 @@ TEST_F(PluginTest, CommandFromAnotherThreadWithAPointerOfThisProcessWorks)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        const std::string command = "@qxSDK.windowText from a thread";
+        checkRow([&] {
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            const std::string command = "@qxSDK.windowText from a thread";
 
-        EXPECT_EQ(sendFromAnotherThread(window, (LPARAM)command.c_str(), c.throughHost), 0);
+            EXPECT_EQ(sendFromAnotherThread(window, (LPARAM)command.c_str(), c.throughHost), 0);
 
-        const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
-        ASSERT_NE(text, (const MenuItem *)NULL);
-        EXPECT_STREQ(text->text, "from a thread");
-        std::string saved;
-        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved));
-        EXPECT_EQ(saved, "from a thread");
-        unloadPlugin();
-        DeleteFileA(settingsPath().c_str());
+            const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
+            ASSERT_NE(text, (const MenuItem *)NULL);
+            EXPECT_STREQ(text->text, "from a thread");
+            std::string saved;
+            EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved));
+            EXPECT_EQ(saved, "from a thread");
+            unloadPlugin();
+            DeleteFileA(settingsPath().c_str());
+        });
     }
 }
 

@@ -82,23 +82,25 @@ TEST_F(PluginTest, VersionTextsShortEmptyOrMissing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EdgeText edge = { NULL };
-        fakeVersion = c.text;
-        if (c.text && c.atPageEnd)
-            fakeVersion = placeAtPageEnd(&edge, std::string(c.text, strlen(c.text) + 1));
-        loadWithFake("GetQXVersion", (void *)answerVersion);
+        checkRow([&] {
+            EdgeText edge = { NULL };
+            fakeVersion = c.text;
+            if (c.text && c.atPageEnd)
+                fakeVersion = placeAtPageEnd(&edge, std::string(c.text, strlen(c.text) + 1));
+            loadWithFake("GetQXVersion", (void *)answerVersion);
 
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        EXPECT_TRUE(isVisible(window));
-        hostCommand("@qxSDK.editRC");
-        EXPECT_EQ(hostRecords.editorCount, c.tessik ? 1 : 0);
-        EXPECT_EQ(hostRecords.executeCount, c.tessik ? 0 : 1);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            EXPECT_TRUE(isVisible(window));
+            hostCommand("@qxSDK.editRC");
+            EXPECT_EQ(hostRecords.editorCount, c.tessik ? 1 : 0);
+            EXPECT_EQ(hostRecords.executeCount, c.tessik ? 0 : 1);
 
-        unloadPlugin();
-        hostResetRecords();
-        releaseEdge(&edge);
+            unloadPlugin();
+            hostResetRecords();
+            releaseEdge(&edge);
+        });
     }
 }
 
@@ -126,28 +128,30 @@ TEST_F(PluginTest, ReadStringAnsweringNullOrUnterminated)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        fakeText = c.text;
-        loadWithFake("ReadString", (void *)answerText);
+        checkRow([&] {
+            fakeText = c.text;
+            loadWithFake("ReadString", (void *)answerText);
 
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        EXPECT_TRUE(isVisible(window));
-        UpdateWindow(window);
-        const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
-        ASSERT_NE(text, (const MenuItem *)NULL);
-        EXPECT_EQ(std::string(text->text), c.shown);
-        hostReload();
-        UpdateWindow(window);
-        text = findMenuItem(openConfigMenu(), "Display Text");
-        ASSERT_NE(text, (const MenuItem *)NULL);
-        EXPECT_EQ(std::string(text->text), c.shown);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            EXPECT_TRUE(isVisible(window));
+            UpdateWindow(window);
+            const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
+            ASSERT_NE(text, (const MenuItem *)NULL);
+            EXPECT_EQ(std::string(text->text), c.shown);
+            hostReload();
+            UpdateWindow(window);
+            text = findMenuItem(openConfigMenu(), "Display Text");
+            ASSERT_NE(text, (const MenuItem *)NULL);
+            EXPECT_EQ(std::string(text->text), c.shown);
 
-        // A text given by command still shows.
-        hostCommand("@qxSDK.windowText back again");
-        text = findMenuItem(openConfigMenu(), "Display Text");
-        ASSERT_NE(text, (const MenuItem *)NULL);
-        EXPECT_STREQ(text->text, "back again");
+            // A text given by command still shows.
+            hostCommand("@qxSDK.windowText back again");
+            text = findMenuItem(openConfigMenu(), "Display Text");
+            ASSERT_NE(text, (const MenuItem *)NULL);
+            EXPECT_STREQ(text->text, "back again");
+        });
         unloadPlugin();
     }
     releaseEdge(&edge);
@@ -208,49 +212,51 @@ TEST_F(PluginTest, FontTheHostFailsToMake)
     const HGDIOBJ contextFont = GetStockObject(SYSTEM_FONT);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        loadWithFake("CreateStyleFont", (void *)makeOrFailFont, (void **)&passFontOn);
-        ASSERT_TRUE(patchImport(rig.module, "user32.dll", "DrawTextA", (void *)recordDrawText,
-                                (void **)&realDrawText));
-        drawn.clear();
-        failFont = c.failAtStart;
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        EXPECT_TRUE(isVisible(window));
-        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
-        ASSERT_FALSE(drawn.empty());
-        EXPECT_EQ(drawn.back().text, "qxSDK 0.2");
-        EXPECT_GT(drawn.back().height, 0);
-        if (c.failAtStart)
-            EXPECT_EQ(drawn.back().font, contextFont);
-        else
-            EXPECT_TRUE(madeByTheHost(drawn.back().font));
+        checkRow([&] {
+            loadWithFake("CreateStyleFont", (void *)makeOrFailFont, (void **)&passFontOn);
+            ASSERT_TRUE(patchImport(rig.module, "user32.dll", "DrawTextA", (void *)recordDrawText,
+                                    (void **)&realDrawText));
+            drawn.clear();
+            failFont = c.failAtStart;
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            EXPECT_TRUE(isVisible(window));
+            RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn.back().text, "qxSDK 0.2");
+            EXPECT_GT(drawn.back().height, 0);
+            if (c.failAtStart)
+                EXPECT_EQ(drawn.back().font, contextFont);
+            else
+                EXPECT_TRUE(madeByTheHost(drawn.back().font));
 
-        failFont = c.failAtReload;
-        hostReload();
-        hostReload();
-        hostCommand("@qxSDK.windowText still drawn");
-        drawn.clear();
-        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
-        ASSERT_FALSE(drawn.empty());
-        EXPECT_EQ(drawn.back().text, "still drawn");
-        EXPECT_GT(drawn.back().height, 0);
-        if (c.failAtReload)
-            EXPECT_EQ(drawn.back().font, contextFont);
-        else
-            EXPECT_TRUE(madeByTheHost(drawn.back().font));
-        EXPECT_EQ(pluginWindow(), window);
-        stopPlugin();
+            failFont = c.failAtReload;
+            hostReload();
+            hostReload();
+            hostCommand("@qxSDK.windowText still drawn");
+            drawn.clear();
+            RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn.back().text, "still drawn");
+            EXPECT_GT(drawn.back().height, 0);
+            if (c.failAtReload)
+                EXPECT_EQ(drawn.back().font, contextFont);
+            else
+                EXPECT_TRUE(madeByTheHost(drawn.back().font));
+            EXPECT_EQ(pluginWindow(), window);
+            stopPlugin();
 
-        EXPECT_EQ(deletesOf(NULL), 0) << "a null font was deleted";
-        for (HFONT font : pluginCalls.fontsCreated)
-            EXPECT_EQ(deletesOf(font), 1) << "font " << (void *)font;
-        EXPECT_EQ(pluginCalls.objectsDeleted.size(), pluginCalls.fontsCreated.size());
-        EXPECT_EQ(hostStyleFontsAlive(), 0);
-        EXPECT_FALSE(classRegistered("qxSDK", rig.module));
-        unloadPlugin();
-        hostResetRecords();
-        DeleteFileA(settingsPath().c_str());
+            EXPECT_EQ(deletesOf(NULL), 0) << "a null font was deleted";
+            for (HFONT font : pluginCalls.fontsCreated)
+                EXPECT_EQ(deletesOf(font), 1) << "font " << (void *)font;
+            EXPECT_EQ(pluginCalls.objectsDeleted.size(), pluginCalls.fontsCreated.size());
+            EXPECT_EQ(hostStyleFontsAlive(), 0);
+            EXPECT_FALSE(classRegistered("qxSDK", rig.module));
+            unloadPlugin();
+            hostResetRecords();
+            DeleteFileA(settingsPath().c_str());
+        });
     }
     failFont = false;
 }
@@ -303,67 +309,74 @@ TEST_F(PluginTest, SlitDestroyedWhileDocked)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        rig.options.slit = c.end != BARE_SLIT_DESTROYED;
-        startHost();
-        HWND slit = c.end == BARE_SLIT_DESTROYED ? makeBareSlit() : hostSlitWindow();
-        ASSERT_NE(slit, (HWND)NULL);
-        ASSERT_EQ(startPluginWithSlit(slit), 0);
-        HWND window = pluginWindow();
-        if (c.end == BARE_SLIT_DESTROYED)
-            EnumChildWindows(slit, firstChild, (LPARAM)&window);
-        ASSERT_NE(window, (HWND)NULL);
-        ASSERT_EQ(parentWindow(window), slit);
+        checkRow([&] {
+            rig.options.slit = c.end != BARE_SLIT_DESTROYED;
+            startHost();
+            HWND slit = c.end == BARE_SLIT_DESTROYED ? makeBareSlit() : hostSlitWindow();
+            ASSERT_NE(slit, (HWND)NULL);
+            ASSERT_EQ(startPluginWithSlit(slit), 0);
+            HWND window = pluginWindow();
+            if (c.end == BARE_SLIT_DESTROYED)
+                EnumChildWindows(slit, firstChild, (LPARAM)&window);
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_EQ(parentWindow(window), slit);
 
-        if (c.end == HOST_STOPS_ITS_SLIT)
-            hostSlitStop();
-        else
-            DestroyWindow(slit);
-        pumpMessages();
-        ASSERT_FALSE(IsWindow(slit));
+            if (c.end == HOST_STOPS_ITS_SLIT)
+                hostSlitStop();
+            else
+                DestroyWindow(slit);
+            pumpMessages();
+            ASSERT_FALSE(IsWindow(slit));
 
-        if (c.end == BARE_SLIT_DESTROYED) {
-            // The window went with the slit and left the host's lists as it went.
+            if (c.end == BARE_SLIT_DESTROYED) {
+                // The window went with the slit and left the host's lists as it went.
+                EXPECT_FALSE(IsWindow(window));
+                EXPECT_TRUE(subscribersOf(HOST_MSG_COMMAND).empty());
+                EXPECT_TRUE(stickyWindows().empty());
+                // Nothing of the plug-in answers any more: a command changes no setting and
+                // brings no window back.
+                const std::string settings = readSettings();
+                hostCommand("@qxSDK.useSlit false");
+                hostReload();
+                EXPECT_EQ(readSettings(), settings);
+                EXPECT_EQ(pluginWindow(), (HWND)NULL);
+            } else {
+                // Given back by the host: a top-level window the plug-in still counts as docked.
+                ASSERT_TRUE(IsWindow(window));
+                EXPECT_EQ(parentWindow(window), (HWND)NULL);
+                hostCommand("@qxSDK.drawBorder false");     // placed as docked: a dead slit asked
+                hostReload();
+                const MenuItem *border = findMenuItem(openConfigMenu(), "Draw Border");
+                ASSERT_NE(border, (const MenuItem *)NULL);
+                EXPECT_FALSE(border->ticked);
+
+                hostCommand("@qxSDK.useSlit false");        // undocks from the dead slit: floats
+                EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
+                EXPECT_TRUE(isTopmost(window));
+                EXPECT_TRUE(isVisible(window));
+
+                hostCommand("@qxSDK.useSlit true");         // docks into the dead slit: no one takes it
+                EXPECT_TRUE(IsWindow(window));
+                EXPECT_EQ(parentWindow(window), (HWND)NULL);
+                hostCommand("@qxSDK.useSlit false");
+                EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
+            }
+            stopPlugin();
+
             EXPECT_FALSE(IsWindow(window));
-            EXPECT_TRUE(subscribersOf(HOST_MSG_COMMAND).empty());
+            for (HFONT font : pluginCalls.fontsCreated)
+                EXPECT_EQ(deletesOf(font), 1) << "font " << (void *)font;
+            EXPECT_EQ(hostStyleFontsAlive(), 0);
+            EXPECT_FALSE(classRegistered("qxSDK", rig.module));
+            EXPECT_TRUE(subscribersOf(HOST_MSG_RELOAD).empty());
             EXPECT_TRUE(stickyWindows().empty());
-            EXPECT_EQ(SendMessageA(window, HOST_MSG_COMMAND, 0, (LPARAM)"@qxSDK.useSlit false"), 0);
-            hostReload();
-        } else {
-            // Given back by the host: a top-level window the plug-in still counts as docked.
-            ASSERT_TRUE(IsWindow(window));
-            EXPECT_EQ(parentWindow(window), (HWND)NULL);
-            hostCommand("@qxSDK.drawBorder false");     // placed as docked: a dead slit asked
-            hostReload();
-            const MenuItem *border = findMenuItem(openConfigMenu(), "Draw Border");
-            ASSERT_NE(border, (const MenuItem *)NULL);
-            EXPECT_FALSE(border->ticked);
-
-            hostCommand("@qxSDK.useSlit false");        // undocks from the dead slit: floats
-            EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
-            EXPECT_TRUE(isTopmost(window));
-            EXPECT_TRUE(isVisible(window));
-
-            hostCommand("@qxSDK.useSlit true");         // docks into the dead slit: no one takes it
-            EXPECT_TRUE(IsWindow(window));
-            EXPECT_EQ(parentWindow(window), (HWND)NULL);
-            hostCommand("@qxSDK.useSlit false");
-            EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
-        }
-        stopPlugin();
-
-        EXPECT_FALSE(IsWindow(window));
-        for (HFONT font : pluginCalls.fontsCreated)
-            EXPECT_EQ(deletesOf(font), 1) << "font " << (void *)font;
-        EXPECT_EQ(hostStyleFontsAlive(), 0);
-        EXPECT_FALSE(classRegistered("qxSDK", rig.module));
-        EXPECT_TRUE(subscribersOf(HOST_MSG_RELOAD).empty());
-        EXPECT_TRUE(stickyWindows().empty());
-        EXPECT_TRUE(pluginCalls.messageBoxes.empty());
-        unloadPlugin();
-        if (hostCoreRunning())
-            hostCoreStop();
-        hostResetRecords();
-        DeleteFileA(settingsPath().c_str());
+            EXPECT_TRUE(pluginCalls.messageBoxes.empty());
+            unloadPlugin();
+            if (hostCoreRunning())
+                hostCoreStop();
+            hostResetRecords();
+            DeleteFileA(settingsPath().c_str());
+        });
     }
 }
 
@@ -385,35 +398,37 @@ TEST_F(PluginTest, EndPluginTwiceReleasesEverythingOnce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        rig.options.slit = c.slit;
-        loadWithFake("CreateStyleFont", (void *)makeOrFailFont, (void **)&passFontOn);
-        failFont = c.failFontAtStart;
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
+        checkRow([&] {
+            rig.options.slit = c.slit;
+            loadWithFake("CreateStyleFont", (void *)makeOrFailFont, (void **)&passFontOn);
+            failFont = c.failFontAtStart;
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
 
-        rig.endPlugin(rig.module);
-        pumpMessages();
-        size_t mark = pluginCalls.log.size();
-        int undocks = hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_UNDOCK);
-        rig.endPlugin(rig.module);
-        pumpMessages();
-        rig.started = false;
+            rig.endPlugin(rig.module);
+            pumpMessages();
+            size_t mark = pluginCalls.log.size();
+            int undocks = hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_UNDOCK);
+            rig.endPlugin(rig.module);
+            pumpMessages();
+            rig.started = false;
 
-        EXPECT_SEQUENCE(logRows(mark, {}), {});
-        EXPECT_EQ(logCount("DestroyWindow"), 1);
-        EXPECT_EQ(logCount("UnregisterClassA"), 1);
-        EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_UNDOCK), undocks);
-        EXPECT_EQ(deletesOf(NULL), 0);
-        for (HGDIOBJ object : pluginCalls.objectsDeleted)
-            EXPECT_EQ(deletesOf(object), 1) << "deleted twice: " << (void *)object;
-        EXPECT_EQ(pluginCalls.objectsDeleted.size(), pluginCalls.fontsCreated.size());
-        EXPECT_FALSE(IsWindow(window));
-        EXPECT_FALSE(classRegistered("qxSDK", rig.module));
-        unloadPlugin();
-        if (hostCoreRunning())
-            hostCoreStop();
-        hostResetRecords();
+            EXPECT_SEQUENCE(logRows(mark, {}), {});
+            EXPECT_EQ(logCount("DestroyWindow"), 1);
+            EXPECT_EQ(logCount("UnregisterClassA"), 1);
+            EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_UNDOCK), undocks);
+            EXPECT_EQ(deletesOf(NULL), 0);
+            for (HGDIOBJ object : pluginCalls.objectsDeleted)
+                EXPECT_EQ(deletesOf(object), 1) << "deleted twice: " << (void *)object;
+            EXPECT_EQ(pluginCalls.objectsDeleted.size(), pluginCalls.fontsCreated.size());
+            EXPECT_FALSE(IsWindow(window));
+            EXPECT_FALSE(classRegistered("qxSDK", rig.module));
+            unloadPlugin();
+            if (hostCoreRunning())
+                hostCoreStop();
+            hostResetRecords();
+        });
     }
     failFont = false;
 }
@@ -459,93 +474,95 @@ TEST_F(PluginTest, SettingsWriteThatFails)
     const std::string original = "qxsdk.xpos: 100\nqxsdk.ypos: 120\n";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = settingsPath();
-        const std::string temporary = settingsTemporaryPath(path);
-        writeSettings(original);
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        ASSERT_EQ(windowRect(window), makeRect(100, 120, 80, 40));
+        checkRow([&] {
+            const std::string path = settingsPath();
+            const std::string temporary = settingsTemporaryPath(path);
+            writeSettings(original);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_EQ(windowRect(window), makeRect(100, 120, 80, 40));
 
-        HANDLE held = INVALID_HANDLE_VALUE;
-        switch (c.fault) {
-        case FOLDER_REMOVED:
-            ASSERT_TRUE(DeleteFileA(path.c_str()));
-            ASSERT_TRUE(RemoveDirectoryA(rig.settingsFolder.c_str()));
-            break;
-        case FOLDER_AS_FILE:
-            ASSERT_TRUE(DeleteFileA(path.c_str()));
-            ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL));
-            break;
-        case HELD_UNSHARED:
-            held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-            ASSERT_NE(held, INVALID_HANDLE_VALUE);
-            break;
-        case HELD_READ_SHARED:
-            held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-            ASSERT_NE(held, INVALID_HANDLE_VALUE);
-            break;
-        case FOLDER_AS_TEMPORARY:
-            ASSERT_TRUE(CreateDirectoryA(temporary.c_str(), NULL));
-            break;
-        }
+            HANDLE held = INVALID_HANDLE_VALUE;
+            switch (c.fault) {
+            case FOLDER_REMOVED:
+                ASSERT_TRUE(DeleteFileA(path.c_str()));
+                ASSERT_TRUE(RemoveDirectoryA(rig.settingsFolder.c_str()));
+                break;
+            case FOLDER_AS_FILE:
+                ASSERT_TRUE(DeleteFileA(path.c_str()));
+                ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL));
+                break;
+            case HELD_UNSHARED:
+                held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, NULL);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE);
+                break;
+            case HELD_READ_SHARED:
+                held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, NULL);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE);
+                break;
+            case FOLDER_AS_TEMPORARY:
+                ASSERT_TRUE(CreateDirectoryA(temporary.c_str(), NULL));
+                break;
+            }
 
-        hostCommand("@qxSDK.alphaEnabled true");
-        hostCommand("@qxSDK.alphaValue 100");
-        hostCommand("@qxSDK.alwaysOnTop false");
-        hostCommand("@qxSDK.windowText changed");
-        // The end of a move saves the position: it fails alike, and the window stays moved.
-        SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
-        SetWindowPos(window, NULL, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
-        pumpMessages();
+            hostCommand("@qxSDK.alphaEnabled true");
+            hostCommand("@qxSDK.alphaValue 100");
+            hostCommand("@qxSDK.alwaysOnTop false");
+            hostCommand("@qxSDK.windowText changed");
+            // The end of a move saves the position: it fails alike, and the window stays moved.
+            SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+            SetWindowPos(window, NULL, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+            pumpMessages();
 
-        EXPECT_EQ(pluginWindow(), window);
-        EXPECT_EQ(windowRect(window), makeRect(300, 200, 80, 40));
-        EXPECT_EQ(windowAlpha(window), 100);
-        EXPECT_FALSE(isTopmost(window));
-        const Menu *menu = openConfigMenu();
-        const MenuItem *text = findMenuItem(menu, "Display Text");
-        ASSERT_NE(text, (const MenuItem *)NULL);
-        EXPECT_STREQ(text->text, "changed");
-        EXPECT_TRUE(pluginCalls.messageBoxes.empty());
+            EXPECT_EQ(pluginWindow(), window);
+            EXPECT_EQ(windowRect(window), makeRect(300, 200, 80, 40));
+            EXPECT_EQ(windowAlpha(window), 100);
+            EXPECT_FALSE(isTopmost(window));
+            const Menu *menu = openConfigMenu();
+            const MenuItem *text = findMenuItem(menu, "Display Text");
+            ASSERT_NE(text, (const MenuItem *)NULL);
+            EXPECT_STREQ(text->text, "changed");
+            EXPECT_TRUE(pluginCalls.messageBoxes.empty());
 
-        switch (c.fault) {
-        case FOLDER_REMOVED:
-            EXPECT_EQ(GetFileAttributesA(rig.settingsFolder.c_str()), INVALID_FILE_ATTRIBUTES)
-                << "the folder was made again";
-            ASSERT_TRUE(makeFolder(rig.settingsFolder));
-            EXPECT_FALSE(fileExists(path));
-            break;
-        case FOLDER_AS_FILE:
-            EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-            ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
-            EXPECT_FALSE(fileExists(path));
-            break;
-        case HELD_UNSHARED:
-        case HELD_READ_SHARED:
-            CloseHandle(held);
-            EXPECT_EQ(readSettings(), original);
-            break;
-        case FOLDER_AS_TEMPORARY:
-            ASSERT_TRUE(RemoveDirectoryA(temporary.c_str()));
-            EXPECT_EQ(readSettings(), original);
-            break;
-        }
-        EXPECT_FALSE(fileExists(temporary)) << "a temporary file was left behind";
+            switch (c.fault) {
+            case FOLDER_REMOVED:
+                EXPECT_EQ(GetFileAttributesA(rig.settingsFolder.c_str()), INVALID_FILE_ATTRIBUTES)
+                    << "the folder was made again";
+                ASSERT_TRUE(makeFolder(rig.settingsFolder));
+                EXPECT_FALSE(fileExists(path));
+                break;
+            case FOLDER_AS_FILE:
+                EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+                ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
+                EXPECT_FALSE(fileExists(path));
+                break;
+            case HELD_UNSHARED:
+            case HELD_READ_SHARED:
+                CloseHandle(held);
+                EXPECT_EQ(readSettings(), original);
+                break;
+            case FOLDER_AS_TEMPORARY:
+                ASSERT_TRUE(RemoveDirectoryA(temporary.c_str()));
+                EXPECT_EQ(readSettings(), original);
+                break;
+            }
+            EXPECT_FALSE(fileExists(temporary)) << "a temporary file was left behind";
 
-        hostCommand("@qxSDK.drawBorder false");
-        std::string saved;
-        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &saved)) << readSettings();
-        EXPECT_EQ(saved, "false");
-        // What could not be written was kept, and the next write brought it in.
-        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.alphaValue:", &saved));
-        EXPECT_EQ(saved, "100");
-        EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved));
-        EXPECT_EQ(saved, "changed");
-        unloadPlugin();
-        DeleteFileA(path.c_str());
+            hostCommand("@qxSDK.drawBorder false");
+            std::string saved;
+            EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &saved)) << readSettings();
+            EXPECT_EQ(saved, "false");
+            // What could not be written was kept, and the next write brought it in.
+            EXPECT_TRUE(findSetting(readSettings(), "qxsdk.alphaValue:", &saved));
+            EXPECT_EQ(saved, "100");
+            EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved));
+            EXPECT_EQ(saved, "changed");
+            unloadPlugin();
+            DeleteFileA(path.c_str());
+        });
     }
 }

@@ -54,20 +54,22 @@ TEST_F(MenuChoiceTest, AChosenItemDeliversItsCommandFromTheHostsLoop)
     };
     for (const auto &choice : choices) {
         SCOPED_TRACE(std::string(choice.label) + " / " + (choice.answer ? choice.answer : "null"));
-        ASSERT_NE(openConfigMenu(), (const Menu *)NULL);
-        int before = hostRecords.broadcastCount;
+        checkRow([&] {
+            ASSERT_NE(openConfigMenu(), (const Menu *)NULL);
+            int before = hostRecords.broadcastCount;
 
-        ASSERT_TRUE(hostChooseMenuItem(choice.label, choice.answer));
-        // Posted, not sent: nothing reaches the plug-in before the host's loop runs.
-        EXPECT_EQ(hostRecords.broadcastCount, before);
-        pumpMessages();
+            ASSERT_TRUE(hostChooseMenuItem(choice.label, choice.answer));
+            // Posted, not sent: nothing reaches the plug-in before the host's loop runs.
+            EXPECT_EQ(hostRecords.broadcastCount, before);
+            pumpMessages();
 
-        int recipients = 0;
-        EXPECT_EQ(lastBroadcast(&recipients), choice.sent);
-        EXPECT_EQ(recipients, 1);
-        std::string saved;
-        EXPECT_TRUE(findSetting(readSettings(), choice.key, &saved)) << readSettings();
-        EXPECT_EQ(saved, choice.saved);
+            int recipients = 0;
+            EXPECT_EQ(lastBroadcast(&recipients), choice.sent);
+            EXPECT_EQ(recipients, 1);
+            std::string saved;
+            EXPECT_TRUE(findSetting(readSettings(), choice.key, &saved)) << readSettings();
+            EXPECT_EQ(saved, choice.saved);
+        });
     }
     EXPECT_EQ(windowAlpha(window), 255);
     EXPECT_FALSE(isTopmost(window));

@@ -11,7 +11,8 @@ TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
     writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
     HWND window = windowOfHost();
-    EXPECT_TRUE(isTopmost(window));
+    // The window shows before the plug-in has placed it: wait for the placement.
+    EXPECT_TRUE(eventually([&] { return isTopmost(window); })) << "never topmost";
     EXPECT_EQ(windowAlpha(window), 255);
 
     std::string output;
@@ -153,9 +154,10 @@ TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
 
     ASSERT_TRUE(startHostProgram("--trace"));
     HWND window = windowOfHost();
+    EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 77; }))
+        << "alpha " << windowAlpha(window);
     EXPECT_EQ(parentWindow(window), (HWND)NULL) << "docked, though useSlit was turned off";
     EXPECT_FALSE(isTopmost(window));
-    EXPECT_EQ(windowAlpha(window), 77);
     ASSERT_EQ(quitHostProgram(), 0);
 
     std::string trace = readFile(hostOutput);

@@ -119,29 +119,31 @@ TEST_F(SlitTest, AWindowComesBackAsItWasBeforeDocking)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        HWND window = makeWindow(test.style, test.exStyle, test.child ? holder : NULL,
-                                 test.child ? 15 : 320, test.child ? 25 : 240, 64, 32);
-        ASSERT_NE(window, (HWND)NULL);
-        if (test.alpha >= 0)
-            SetLayeredWindowAttributes(window, 0, (BYTE)test.alpha, LWA_ALPHA);
-        LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-        LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
-        RECT before = windowRect(window);
+        checkRow([&] {
+            HWND window = makeWindow(test.style, test.exStyle, test.child ? holder : NULL,
+                                     test.child ? 15 : 320, test.child ? 25 : 240, 64, 32);
+            ASSERT_NE(window, (HWND)NULL);
+            if (test.alpha >= 0)
+                SetLayeredWindowAttributes(window, 0, (BYTE)test.alpha, LWA_ALPHA);
+            LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+            LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
+            RECT before = windowRect(window);
 
-        ASSERT_EQ(SendMessageA(slit, SLIT_MSG_DOCK, 0, (LPARAM)window), 1);
-        ASSERT_EQ(parentWindow(window), slit);
-        EXPECT_TRUE(inside(windowRect(window), windowRect(slit)));
+            ASSERT_EQ(SendMessageA(slit, SLIT_MSG_DOCK, 0, (LPARAM)window), 1);
+            ASSERT_EQ(parentWindow(window), slit);
+            EXPECT_TRUE(inside(windowRect(window), windowRect(slit)));
 
-        ASSERT_EQ(SendMessageA(slit, SLIT_MSG_UNDOCK, 0, (LPARAM)window), 1);
-        EXPECT_EQ(parentWindow(window), test.child ? holder : (HWND)NULL);
-        EXPECT_EQ(GetWindowLongPtrA(window, GWL_STYLE), style);
-        EXPECT_EQ(GetWindowLongPtrA(window, GWL_EXSTYLE), exStyle);
-        EXPECT_EQ(windowRect(window), before);
-        EXPECT_EQ(windowAlpha(window), test.alpha >= 0 ? test.alpha : 255);
-        std::vector<HWND> docked = dockedWindows();
-        EXPECT_EQ(std::count(docked.begin(), docked.end(), window), 0);
-        // The plug-in's window stays docked throughout.
-        EXPECT_EQ(parentWindow(pluginWindow()), slit);
+            ASSERT_EQ(SendMessageA(slit, SLIT_MSG_UNDOCK, 0, (LPARAM)window), 1);
+            EXPECT_EQ(parentWindow(window), test.child ? holder : (HWND)NULL);
+            EXPECT_EQ(GetWindowLongPtrA(window, GWL_STYLE), style);
+            EXPECT_EQ(GetWindowLongPtrA(window, GWL_EXSTYLE), exStyle);
+            EXPECT_EQ(windowRect(window), before);
+            EXPECT_EQ(windowAlpha(window), test.alpha >= 0 ? test.alpha : 255);
+            std::vector<HWND> docked = dockedWindows();
+            EXPECT_EQ(std::count(docked.begin(), docked.end(), window), 0);
+            // The plug-in's window stays docked throughout.
+            EXPECT_EQ(parentWindow(pluginWindow()), slit);
+        });
     }
 }
 

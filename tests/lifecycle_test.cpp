@@ -135,14 +135,14 @@ TEST_F(PluginTest, StartCreatesSubscribesAndShowsWithoutActivating)
 {
     HWND active = makeMarkerWindow(false);
     SetActiveWindow(active);
-    HWND before = GetActiveWindow();
+    ASSERT_EQ(GetActiveWindow(), active) << "the marker window could not be activated";
 
     ASSERT_EQ(startPlugin(), 0);
 
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
     EXPECT_TRUE(isVisible(window));
-    EXPECT_EQ(GetActiveWindow(), before);
+    EXPECT_EQ(GetActiveWindow(), active);
     EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & ~WS_VISIBLE,
               (LONG)(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
@@ -163,61 +163,63 @@ TEST_F(PluginTest, StopTellsTheSlitFirstThenDestroysAndCleansUp)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        startHost();
-        if (c.slit)
-            ASSERT_TRUE(hostSlitStart());
-        else
-            hostSlitStop();
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        ASSERT_EQ(parentWindow(window), c.slit ? hostSlitWindow() : (HWND)NULL);
-        ASSERT_EQ(pluginCalls.fontsCreated.size(), 1u);
-        HFONT font = pluginCalls.fontsCreated[0];
-        hostResetRecords();
-        size_t mark = pluginCalls.log.size();
+        checkRow([&] {
+            startHost();
+            if (c.slit)
+                ASSERT_TRUE(hostSlitStart());
+            else
+                hostSlitStop();
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_EQ(parentWindow(window), c.slit ? hostSlitWindow() : (HWND)NULL);
+            ASSERT_EQ(pluginCalls.fontsCreated.size(), 1u);
+            HFONT font = pluginCalls.fontsCreated[0];
+            hostResetRecords();
+            size_t mark = pluginCalls.log.size();
 
-        stopPlugin();
+            stopPlugin();
 
-        std::vector<SequenceRow> expected;
-        if (c.slit)
-            expected.push_back({ "SendMessageA", (INT_PTR)hostSlitWindow(), SLIT_MSG_UNDOCK,
-                                 (INT_PTR)window, "", CHECK_A | CHECK_B | CHECK_C });
-        expected.push_back({ "DestroyWindow", (INT_PTR)window, 0, 0, "", CHECK_A });
-        expected.push_back({ "RemoveSticky", (INT_PTR)window, 0, 0, "", CHECK_A });
-        expected.push_back({ "SendMessageA", (INT_PTR)hostMainWindow(), HOST_MSG_UNSUBSCRIBE,
-                             0, "", CHECK_A | CHECK_B });
-        expected.push_back({ "DeleteObject", (INT_PTR)font, 0, 0, "", CHECK_A });
-        expected.push_back({ "UnregisterClassA", (INT_PTR)rig.module, TRUE, 0, "qxSDK",
-                             CHECK_A | CHECK_B | CHECK_TEXT });
-        EXPECT_SEQUENCE(logRows(mark, { "SendMessageA", "DestroyWindow", "RemoveSticky",
-                                        "DeleteObject", "UnregisterClassA", "ShowWindow" }),
-                        expected);
+            std::vector<SequenceRow> expected;
+            if (c.slit)
+                expected.push_back({ "SendMessageA", (INT_PTR)hostSlitWindow(), SLIT_MSG_UNDOCK,
+                                     (INT_PTR)window, "", CHECK_A | CHECK_B | CHECK_C });
+            expected.push_back({ "DestroyWindow", (INT_PTR)window, 0, 0, "", CHECK_A });
+            expected.push_back({ "RemoveSticky", (INT_PTR)window, 0, 0, "", CHECK_A });
+            expected.push_back({ "SendMessageA", (INT_PTR)hostMainWindow(), HOST_MSG_UNSUBSCRIBE,
+                                 0, "", CHECK_A | CHECK_B });
+            expected.push_back({ "DeleteObject", (INT_PTR)font, 0, 0, "", CHECK_A });
+            expected.push_back({ "UnregisterClassA", (INT_PTR)rig.module, TRUE, 0, "qxSDK",
+                                 CHECK_A | CHECK_B | CHECK_TEXT });
+            EXPECT_SEQUENCE(logRows(mark, { "SendMessageA", "DestroyWindow", "RemoveSticky",
+                                            "DeleteObject", "UnregisterClassA", "ShowWindow" }),
+                            expected);
 
-        // What the host saw: the slit's undock came before the window went (its
-        // unsubscription is sent while it is destroyed).
-        std::vector<SequenceRow> seen;
-        if (c.slit)
-            seen.push_back({ "slit", SLIT_MSG_UNDOCK, 0, (INT_PTR)window, "",
-                             CHECK_A | CHECK_B | CHECK_C });
-        seen.push_back({ "main", HOST_MSG_UNSUBSCRIBE, (INT_PTR)window, 0, "",
-                         CHECK_A | CHECK_B });
-        EXPECT_SEQUENCE(hostMessageRows(), seen);
+            // What the host saw: the slit's undock came before the window went (its
+            // unsubscription is sent while it is destroyed).
+            std::vector<SequenceRow> seen;
+            if (c.slit)
+                seen.push_back({ "slit", SLIT_MSG_UNDOCK, 0, (INT_PTR)window, "",
+                                 CHECK_A | CHECK_B | CHECK_C });
+            seen.push_back({ "main", HOST_MSG_UNSUBSCRIBE, (INT_PTR)window, 0, "",
+                             CHECK_A | CHECK_B });
+            EXPECT_SEQUENCE(hostMessageRows(), seen);
 
-        EXPECT_FALSE(IsWindow(window));
-        EXPECT_TRUE(subscribersOf(HOST_MSG_RELOAD).empty());
-        EXPECT_TRUE(subscribersOf(HOST_MSG_COMMAND).empty());
-        EXPECT_TRUE(stickyWindows().empty());
-        EXPECT_TRUE(dockedWindows().empty());
-        EXPECT_EQ(GetObjectType(font), 0u) << "the font still exists";
-        EXPECT_EQ(hostStyleFontsAlive(), 0);
-        EXPECT_FALSE(classRegistered("qxSDK", rig.module));
+            EXPECT_FALSE(IsWindow(window));
+            EXPECT_TRUE(subscribersOf(HOST_MSG_RELOAD).empty());
+            EXPECT_TRUE(subscribersOf(HOST_MSG_COMMAND).empty());
+            EXPECT_TRUE(stickyWindows().empty());
+            EXPECT_TRUE(dockedWindows().empty());
+            EXPECT_EQ(GetObjectType(font), 0u) << "the font still exists";
+            EXPECT_EQ(hostStyleFontsAlive(), 0);
+            EXPECT_FALSE(classRegistered("qxSDK", rig.module));
 
-        // The next load registers the class again and starts.
-        reloadModule();
-        EXPECT_EQ(startPlugin(), 0);
-        EXPECT_EQ(pluginCalls.classesRegistered, 1);
-        EXPECT_NE(pluginWindow(), (HWND)NULL);
+            // The next load registers the class again and starts.
+            reloadModule();
+            EXPECT_EQ(startPlugin(), 0);
+            EXPECT_EQ(pluginCalls.classesRegistered, 1);
+            EXPECT_NE(pluginWindow(), (HWND)NULL);
+        });
         unloadPlugin();
     }
 }
@@ -230,23 +232,25 @@ TEST_F(PluginTest, StopIsHarmlessWhenNothingRuns)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        loadPlugin();
-        startHost();
-        if (c.startFirst) {
-            ASSERT_EQ(startPlugin(), 0);
+        checkRow([&] {
+            loadPlugin();
+            startHost();
+            if (c.startFirst) {
+                ASSERT_EQ(startPlugin(), 0);
+                stopPlugin();
+            }
+            // A window that may take over the old handle's place must survive.
+            HWND bystander = makeMarkerWindow(false);
+            size_t mark = pluginCalls.log.size();
+            size_t deleted = pluginCalls.objectsDeleted.size();
+
             stopPlugin();
-        }
-        // A window that may take over the old handle's place must survive.
-        HWND bystander = makeMarkerWindow(false);
-        size_t mark = pluginCalls.log.size();
-        size_t deleted = pluginCalls.objectsDeleted.size();
 
-        stopPlugin();
-
-        EXPECT_SEQUENCE(logRows(mark, {}), {});
-        EXPECT_EQ(pluginCalls.objectsDeleted.size(), deleted);
-        EXPECT_TRUE(IsWindow(bystander));
-        EXPECT_TRUE(pluginCalls.messageBoxes.empty());
+            EXPECT_SEQUENCE(logRows(mark, {}), {});
+            EXPECT_EQ(pluginCalls.objectsDeleted.size(), deleted);
+            EXPECT_TRUE(IsWindow(bystander));
+            EXPECT_TRUE(pluginCalls.messageBoxes.empty());
+        });
         unloadPlugin();
     }
 }
@@ -392,6 +396,15 @@ TEST_F(PluginTest, PluginInfoAnswersItsTable)
         EXPECT_STRNE(text, "qxSDK 0.2") << "field " << field;
     }
     EXPECT_NE(strchr(rig.pluginInfo(6), '@'), (char *)NULL) << rig.pluginInfo(6);
-    // The answers stay valid: the texts are the module's constants.
-    EXPECT_EQ(rig.pluginInfo(1), rig.pluginInfo(1));
+    // The answers stay valid: the texts are the module's constants, not a buffer that the
+    // next call overwrites.
+    const char *name = rig.pluginInfo(1);
+    for (int field = 0; field <= 7; field++)
+        rig.pluginInfo(field);
+    EXPECT_STREQ(name, "qxSDK") << "the first answer changed under later calls";
+    HMODULE owner = NULL;
+    EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                       GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   name, &owner));
+    EXPECT_EQ(owner, rig.module) << "the text lies outside the module";
 }

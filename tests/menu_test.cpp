@@ -43,6 +43,33 @@ static SequenceRow call(const char *name, INT_PTR a, const std::string &text, IN
     return { name, a, b, c, text, ALL };
 }
 
+// The main menu's entries after the configuration submenu, in their order: the host call
+// that makes each, and what the host keeps of it. Both expectations below come from here.
+struct MainEntry {
+    const char *call;      // the host function the plug-in calls
+    INT_PTR     callValue; // its value argument
+    const char *kept;      // the row the host's tree shows (see treeRows)
+    const char *label;     // null for the separator
+    const char *command;
+    bool        showsText; // the entry carries the window's text
+};
+
+static const MainEntry MAIN_ENTRIES[] = {
+    { "MakeMenuItemString", 0, "string",    "Display Text",  "@qxSDK.windowText", true },
+    { "MakeMenuNOP",        1, "separator", NULL,            NULL,                false },
+    { "MakeMenuItem",       0, "item",      "Edit Settings", "@qxSDK.editRC",     false },
+    { "MakeMenuItem",       0, "item",      "About",         "@qxSDK.About",      false },
+};
+
+// "label / command", with " / text" when the entry shows the text; empty for the separator.
+static std::string entryText(const MainEntry &entry, const std::string &text)
+{
+    if (!entry.label)
+        return "";
+    std::string shown = std::string(entry.label) + " / " + entry.command;
+    return entry.showsText ? shown + " / " + text : shown;
+}
+
 // The host menu calls of one build: both menus named with the popup flag, the configuration
 // items, the submenu as the main menu's first entry, then the main menu's own entries.
 static std::vector<SequenceRow> expectedCalls(bool popup, const std::vector<ConfigEntry> &config,
@@ -57,15 +84,12 @@ static std::vector<SequenceRow> expectedCalls(bool popup, const std::vector<Conf
         rows.push_back(entry.isInt ? call("MakeMenuItemInt", entry.value, where, 0, 255)
                                    : call("MakeMenuItem", entry.value, where));
     }
-    std::vector<SequenceRow> tail = {
-        call("MakeSubmenu", 0, "qxSDK_IDMain / Configuration / qxSDK_IDConfig"),
-        call("MakeMenuItemString", 0, "qxSDK_IDMain / Display Text / @qxSDK.windowText / " + text),
-        call("MakeMenuNOP", 1, "qxSDK_IDMain / <null>"),
-        call("MakeMenuItem", 0, "qxSDK_IDMain / Edit Settings / @qxSDK.editRC"),
-        call("MakeMenuItem", 0, "qxSDK_IDMain / About / @qxSDK.About"),
-        call("ShowMenu", 0, "qxSDK_IDMain"),
-    };
-    rows.insert(rows.end(), tail.begin(), tail.end());
+    rows.push_back(call("MakeSubmenu", 0, "qxSDK_IDMain / Configuration / qxSDK_IDConfig"));
+    for (const MainEntry &entry : MAIN_ENTRIES) {
+        std::string shown = entry.label ? entryText(entry, text) : "<null>";
+        rows.push_back(call(entry.call, entry.callValue, "qxSDK_IDMain / " + shown));
+    }
+    rows.push_back(call("ShowMenu", 0, "qxSDK_IDMain"));
     return rows;
 }
 
@@ -83,15 +107,10 @@ static std::vector<SequenceRow> expectedTree(bool popup, const std::vector<Confi
         rows.push_back(entry.isInt ? call("int", entry.value, item, 0, 255)
                                    : call("item", entry.value, item));
     }
-    std::vector<SequenceRow> tail = {
-        call("end", 0, ""),
-        call("string", 0, "Display Text / @qxSDK.windowText / " + text),
-        call("separator", 0, ""),
-        call("item", 0, "Edit Settings / @qxSDK.editRC"),
-        call("item", 0, "About / @qxSDK.About"),
-        call("end", 0, ""),
-    };
-    rows.insert(rows.end(), tail.begin(), tail.end());
+    rows.push_back(call("end", 0, ""));
+    for (const MainEntry &entry : MAIN_ENTRIES)
+        rows.push_back(call(entry.kept, 0, entryText(entry, text)));
+    rows.push_back(call("end", 0, ""));
     return rows;
 }
 
@@ -144,28 +163,30 @@ TEST_F(PluginTest, RightClickBuildsTheMenuOfTheMode)
     };
     for (const auto &mode : modes) {
         SCOPED_TRACE(mode.name);
-        if (*mode.file)
-            writeSettings(mode.file);
-        loadWithRecorder(mode.hostSlit);
-        ASSERT_EQ(startAs(mode.start), 0);
-        EXPECT_SEQUENCE(menuCalls, {}); // starting builds no menu
-        EXPECT_EQ(hostRecords.showMenuCount, 0);
+        checkRow([&] {
+            if (*mode.file)
+                writeSettings(mode.file);
+            loadWithRecorder(mode.hostSlit);
+            ASSERT_EQ(startAs(mode.start), 0);
+            EXPECT_SEQUENCE(menuCalls, {}); // starting builds no menu
+            EXPECT_EQ(hostRecords.showMenuCount, 0);
 
-        const Menu *menu = openConfigMenu();
+            const Menu *menu = openConfigMenu();
 
-        EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
-        EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
-        EXPECT_EQ(hostRecords.showMenuCount, 1);
+            EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
+            EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
+            EXPECT_EQ(hostRecords.showMenuCount, 1);
 
-        // Every click builds the same menu afresh, under the same ids.
-        menuCalls.clear();
-        menu = openConfigMenu();
-        EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
-        EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
-        EXPECT_EQ(hostRecords.showMenuCount, 2);
-        unloadPlugin();
-        hostResetRecords();
-        DeleteFileA(settingsPath().c_str());
+            // Every click builds the same menu afresh, under the same ids.
+            menuCalls.clear();
+            menu = openConfigMenu();
+            EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
+            EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
+            EXPECT_EQ(hostRecords.showMenuCount, 2);
+            unloadPlugin();
+            hostResetRecords();
+            DeleteFileA(settingsPath().c_str());
+        });
     }
 }
 
@@ -211,23 +232,25 @@ TEST_F(PluginTest, EachValueCommandRebuildsTheMenuWithTheNewValue)
     };
     for (const auto &change : changes) {
         SCOPED_TRACE(change.command);
-        menuCalls.clear();
-        int shown = hostRecords.showMenuCount;
+        checkRow([&] {
+            menuCalls.clear();
+            int shown = hostRecords.showMenuCount;
 
-        hostCommand(change.command);
+            hostCommand(change.command);
 
-        EXPECT_EQ(hostRecords.showMenuCount, shown + 1);
-        const Menu *menu = hostLastMenu();
-        ASSERT_NE(menu, (const Menu *)NULL);
-        EXPECT_EQ(shownValue(menu, change.label), change.shown);
-        // One whole build, both menus named with popup false.
-        ASSERT_GE(menuCalls.size(), 2u);
-        EXPECT_EQ(menuCalls[0].text, "qxSDK_IDMain / qxSDK");
-        EXPECT_EQ(menuCalls[0].a, 0);
-        EXPECT_EQ(menuCalls[1].text, "qxSDK_IDConfig / Configuration");
-        EXPECT_EQ(menuCalls[1].a, 0);
-        EXPECT_EQ(menuCalls.back().name, "ShowMenu");
-        EXPECT_FALSE(menu->popup);
+            EXPECT_EQ(hostRecords.showMenuCount, shown + 1);
+            const Menu *menu = hostLastMenu();
+            ASSERT_NE(menu, (const Menu *)NULL);
+            EXPECT_EQ(shownValue(menu, change.label), change.shown);
+            // One whole build, both menus named with popup false.
+            ASSERT_GE(menuCalls.size(), 2u);
+            EXPECT_EQ(menuCalls[0].text, "qxSDK_IDMain / qxSDK");
+            EXPECT_EQ(menuCalls[0].a, 0);
+            EXPECT_EQ(menuCalls[1].text, "qxSDK_IDConfig / Configuration");
+            EXPECT_EQ(menuCalls[1].a, 0);
+            EXPECT_EQ(menuCalls.back().name, "ShowMenu");
+            EXPECT_FALSE(menu->popup);
+        });
     }
 
     const std::vector<ConfigEntry> changed = {
@@ -318,19 +341,21 @@ TEST_F(PluginTest, ChoosingEachItemChangesWhatItShows)
     };
     for (const auto &choice : choices) {
         SCOPED_TRACE(choice.label);
-        const Menu *menu = openConfigMenu();
-        const MenuItem *item = findMenuItem(menu, choice.label);
-        ASSERT_NE(item, (const MenuItem *)NULL);
-        std::string command = item->command;
-        if (choice.argument)
-            command += std::string(" ") + choice.argument;
+        checkRow([&] {
+            const Menu *menu = openConfigMenu();
+            const MenuItem *item = findMenuItem(menu, choice.label);
+            ASSERT_NE(item, (const MenuItem *)NULL);
+            std::string command = item->command;
+            if (choice.argument)
+                command += std::string(" ") + choice.argument;
 
-        hostCommand(command);
+            hostCommand(command);
 
-        std::string saved;
-        EXPECT_TRUE(findSetting(readSettings(), choice.key, &saved)) << readSettings();
-        EXPECT_EQ(saved, choice.saved);
-        EXPECT_EQ(shownValue(hostLastMenu(), choice.label), choice.shown);
+            std::string saved;
+            EXPECT_TRUE(findSetting(readSettings(), choice.key, &saved)) << readSettings();
+            EXPECT_EQ(saved, choice.saved);
+            EXPECT_EQ(shownValue(hostLastMenu(), choice.label), choice.shown);
+        });
     }
     // What the window shows of those choices.
     EXPECT_EQ(parentWindow(window), hostSlitWindow());

@@ -117,28 +117,30 @@ TEST_F(PaintRecords, PaintSelectsTheStyleFontOnlyForText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeSettings(c.settings);
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        ASSERT_EQ(pluginCalls.fontsCreated.size(), 1u);
-        const HFONT font = pluginCalls.fontsCreated[0];
+        checkRow([&] {
+            writeSettings(c.settings);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_EQ(pluginCalls.fontsCreated.size(), 1u);
+            const HFONT font = pluginCalls.fontsCreated[0];
 
-        for (int paint = 0; paint < 3; paint++) {
-            size_t mark = pluginCalls.selects.size();
-            repaint(window);
-            RECT pending;
-            EXPECT_FALSE(GetUpdateRect(window, &pending, FALSE)) << "the paint was not done";
-            ASSERT_EQ(pluginCalls.selects.size() - mark, c.selectsPerPaint);
-            if (c.selectsPerPaint == 0)
-                continue;
-            const SelectCall &in = pluginCalls.selects[mark];
-            const SelectCall &out = pluginCalls.selects[mark + 1];
-            EXPECT_EQ(in.object, (HGDIOBJ)font) << "not the style's font";
-            EXPECT_EQ(out.dc, in.dc);
-            EXPECT_EQ(out.object, in.previous) << "the previous font is not put back";
-        }
-        EXPECT_EQ(unrestoredSelections(), 0);
+            for (int paint = 0; paint < 3; paint++) {
+                size_t mark = pluginCalls.selects.size();
+                repaint(window);
+                RECT pending;
+                EXPECT_FALSE(GetUpdateRect(window, &pending, FALSE)) << "the paint was not done";
+                ASSERT_EQ(pluginCalls.selects.size() - mark, c.selectsPerPaint);
+                if (c.selectsPerPaint == 0)
+                    continue;
+                const SelectCall &in = pluginCalls.selects[mark];
+                const SelectCall &out = pluginCalls.selects[mark + 1];
+                EXPECT_EQ(in.object, (HGDIOBJ)font) << "not the style's font";
+                EXPECT_EQ(out.dc, in.dc);
+                EXPECT_EQ(out.object, in.previous) << "the previous font is not put back";
+            }
+            EXPECT_EQ(unrestoredSelections(), 0);
+        });
         unloadPlugin();
     }
 }

@@ -111,14 +111,16 @@ TEST_F(PluginTest, PositionIsKeptOnTheDesktop)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = geometry(c.x, c.y, c.width, c.height);
-        writeSettings(file);
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        EXPECT_EQ(windowRect(window), makeRect(c.left, c.top, c.width, c.height));
-        // The clamped position is not saved.
-        EXPECT_EQ(readSettings(), file);
+        checkRow([&] {
+            const std::string file = geometry(c.x, c.y, c.width, c.height);
+            writeSettings(file);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            EXPECT_EQ(windowRect(window), makeRect(c.left, c.top, c.width, c.height));
+            // The clamped position is not saved.
+            EXPECT_EQ(readSettings(), file);
+        });
         unloadPlugin();
     }
 }
@@ -142,21 +144,23 @@ TEST_F(PluginTest, HugeAndNegativeSizesDoNotOverflow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeSettings(geometry(10, 10, c.width, c.height));
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        RECT rect = windowRect(window);
-        if (c.keepsPosition) {
-            EXPECT_EQ(rect.left, 10);
-            EXPECT_EQ(rect.top, 10);
-        } else {
-            EXPECT_LT(rect.left, desk.left);
-            EXPECT_LT(rect.top, desk.top);
-        }
-        // Still alive and answering.
-        hostReload();
-        EXPECT_EQ(pluginWindow(), window);
+        checkRow([&] {
+            writeSettings(geometry(10, 10, c.width, c.height));
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            RECT rect = windowRect(window);
+            if (c.keepsPosition) {
+                EXPECT_EQ(rect.left, 10);
+                EXPECT_EQ(rect.top, 10);
+            } else {
+                EXPECT_LT(rect.left, desk.left);
+                EXPECT_LT(rect.top, desk.top);
+            }
+            // Still alive and answering.
+            hostReload();
+            EXPECT_EQ(pluginWindow(), window);
+        });
         unloadPlugin();
     }
 }
@@ -176,12 +180,14 @@ TEST_F(PluginTest, TransparencyFollowsTheSettings)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        writeSettings(c.file);
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        EXPECT_EQ(windowAlpha(window), c.alpha);
-        EXPECT_TRUE(isVisible(window));
+        checkRow([&] {
+            writeSettings(c.file);
+            ASSERT_EQ(startPlugin(), 0);
+            HWND window = pluginWindow();
+            ASSERT_NE(window, (HWND)NULL);
+            EXPECT_EQ(windowAlpha(window), c.alpha);
+            EXPECT_TRUE(isVisible(window));
+        });
         unloadPlugin();
     }
 }

@@ -102,6 +102,8 @@ void PluginTest::TearDown()
     markerWindows.clear();
     if (hostCoreRunning())
         hostCoreStop();
+    // A record that did not fit is one a test could not see: every test's records must fit.
+    EXPECT_EQ(hostRecords.dropped, 0) << "host records that did not fit";
     hostResetRecords();
     if (!rig.startFolder.empty())
         SetCurrentDirectoryA(rig.startFolder.c_str());

@@ -140,6 +140,13 @@ const MenuItem *findMenuItem(const Menu *menu, const char *label);
 // text the label, a the tick (item) or value (int), b and c minimum and maximum (int).
 std::vector<SequenceRow> menuRows(const Menu *menu);
 
+// One row of a table test, as a function of its own: an ASSERT in body ends that row, not the
+// test, so every bad row is reported (each with the caller's SCOPED_TRACE).
+template <typename Body> void checkRow(Body body)
+{
+    body();
+}
+
 // Rectangles compare and print as "(left, top, right, bottom)".
 bool operator==(const RECT &a, const RECT &b);
 std::ostream &operator<<(std::ostream &out, const RECT &rect);

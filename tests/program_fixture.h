@@ -207,10 +207,11 @@ struct ProgramTest : PluginTest {
     }
 };
 
-// Waits up to 10 s for a condition on another process's window.
+// Waits up to 30 s for a condition on another process's window: long enough for a loaded
+// machine.
 template <typename Condition> inline bool eventually(Condition condition)
 {
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 600; i++) {
         if (condition())
             return true;
         Sleep(50);

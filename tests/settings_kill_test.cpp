@@ -137,6 +137,8 @@ TEST_F(PluginTest, HostKilledWhileWritingLeavesAWholeFile)
     CloseHandle(ready);
     std::cout << "settings writer killed " << kills << " times (seed " << seed << "): "
               << last << " writes, " << midWrite << " kills during a write\n";
+    // Kills that all fell between writes would prove nothing about a torn write.
+    EXPECT_GT(midWrite, 0) << "no kill landed during a write";
     // A write after all that still works, over a temporary file left behind.
     WriteString(path.c_str(), PAYLOAD_KEY, payloadFor(last + 1).c_str());
     EXPECT_EQ(writeNumberOf(readFile(path)), last + 1);

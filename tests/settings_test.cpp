@@ -166,11 +166,13 @@ TEST_F(PluginTest, EachSettingIsReadFromTheFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        writeSettings(c.file);
-        ASSERT_EQ(startPlugin(), 0);
-        Seen expected = defaults();
-        c.change(expected);
-        expectSeen(observe(), expected);
+        checkRow([&] {
+            writeSettings(c.file);
+            ASSERT_EQ(startPlugin(), 0);
+            Seen expected = defaults();
+            c.change(expected);
+            expectSeen(observe(), expected);
+        });
         unloadPlugin();
     }
 }
@@ -202,11 +204,13 @@ TEST_F(PluginTest, WindowTextIsKeptUpToNinetyNineCharacters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeSettings("qxsdk.windowText: " + c.value + "\n");
-        ASSERT_EQ(startPlugin(), 0);
-        const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
-        ASSERT_NE(text, (const MenuItem *)NULL);
-        EXPECT_EQ(std::string(text->text), c.shown);
+        checkRow([&] {
+            writeSettings("qxsdk.windowText: " + c.value + "\n");
+            ASSERT_EQ(startPlugin(), 0);
+            const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
+            ASSERT_NE(text, (const MenuItem *)NULL);
+            EXPECT_EQ(std::string(text->text), c.shown);
+        });
         unloadPlugin();
     }
 }

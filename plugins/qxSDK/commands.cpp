@@ -8,32 +8,44 @@
 #include "plugin_state.h"
 #include "text.h"
 
-enum ValueKind { VALUE_BOOL = 1, VALUE_INT = 2, VALUE_STRING = 3 };
+// A word sets a flag, a number or a text of the state, or runs an action.
+enum CommandKind { SET_FLAG, SET_NUMBER, SET_TEXT, RUN_EDIT_SETTINGS, RUN_ABOUT };
 
-// A word sets a value of its kind, or runs an action.
-enum CommandKind {
-    SET_BOOL = VALUE_BOOL, SET_INT = VALUE_INT, SET_STRING = VALUE_STRING,
-    RUN_EDIT_SETTINGS, RUN_ABOUT
-};
-
+// A row takes its kind from its target's type, so a kind and its target cannot disagree.
+// constexpr: the module runs no start-up code, so the table must be built at compile time.
 struct CommandWord {
     const char *word;
     CommandKind kind;
-    void       *target; // the field a value word sets
+    uint32_t    textSize;  // SET_TEXT: the size of the text's buffer
+    union {
+        bool    *flag;     // SET_FLAG
+        int32_t *number;   // SET_NUMBER
+        char    *text;     // SET_TEXT
+    };
+
+    constexpr CommandWord(const char *w, bool *target)
+        : word(w), kind(SET_FLAG), textSize(0), flag(target) {}
+    constexpr CommandWord(const char *w, int32_t *target)
+        : word(w), kind(SET_NUMBER), textSize(0), number(target) {}
+    template <size_t size>
+    constexpr CommandWord(const char *w, char (&target)[size])
+        : word(w), kind(SET_TEXT), textSize(size), text(target) {}
+    constexpr CommandWord(const char *w, CommandKind action)
+        : word(w), kind(action), textSize(0), flag(NULL) {}
 };
 
 // Tried in this order; the first word that matches decides.
-static const CommandWord commandWords[] = {
-    { "useSlit",      SET_BOOL,          &state.useSlit },
-    { "alwaysOnTop",  SET_BOOL,          &state.alwaysOnTop },
-    { "drawBorder",   SET_BOOL,          &state.drawBorder },
-    { "snapWindow",   SET_BOOL,          &state.snapWindow },
-    { "pluginToggle", SET_BOOL,          &state.pluginToggle },
-    { "alphaEnabled", SET_BOOL,          &state.alphaEnabled },
-    { "alphaValue",   SET_INT,           &state.alphaValue },
-    { "windowText",   SET_STRING,        state.windowText },
-    { "editRC",       RUN_EDIT_SETTINGS, NULL },
-    { "About",        RUN_ABOUT,         NULL },
+static constexpr CommandWord commandWords[] = {
+    { "useSlit",      &state.useSlit },
+    { "alwaysOnTop",  &state.alwaysOnTop },
+    { "drawBorder",   &state.drawBorder },
+    { "snapWindow",   &state.snapWindow },
+    { "pluginToggle", &state.pluginToggle },
+    { "alphaEnabled", &state.alphaEnabled },
+    { "alphaValue",   &state.alphaValue },
+    { "windowText",   state.windowText },
+    { "editRC",       RUN_EDIT_SETTINGS },
+    { "About",        RUN_ABOUT },
 };
 
 static bool isReadable(DWORD protect)
@@ -77,31 +89,30 @@ void openSettingsEditor(const char *path)
     QXExecute(NULL, NULL, editor, argument, NULL, SW_SHOWNORMAL, false);
 }
 
-static void applyCommandValue(CommandCursor *cursor, ValueKind kind, void *target)
+static void applyCommandValue(CommandCursor *cursor, const CommandWord &entry)
 {
     char key[64];
     // The key carries the word as the table spells it, whatever case the command used.
     formatText(key, sizeof key, "%s%s:", KEY_PREFIX, cursor->word);
     const char *argument = commandArgument(cursor);
 
-    switch (kind) {
-    case VALUE_BOOL: {
-        bool *flag = (bool *)target;
-        *flag = parseBoolArgument(argument, *flag);
-        WriteBool(rcPath, key, *flag);
+    switch (entry.kind) {
+    case SET_FLAG:
+        *entry.flag = parseBoolArgument(argument, *entry.flag);
+        WriteBool(rcPath, key, *entry.flag);
         break;
-    }
-    case VALUE_INT: {
-        int32_t *number = (int32_t *)target;
-        *number = parseIntArgument(argument);
-        WriteInt(rcPath, key, *number);
+    case SET_NUMBER:
+        *entry.number = parseIntArgument(argument);
+        WriteInt(rcPath, key, *entry.number);
         break;
-    }
-    case VALUE_STRING:
-        // A longer text is cut to what the window holds; the cut text is what is saved.
-        copyText((char *)target, WINDOW_TEXT_SIZE, argument);
-        WriteString(rcPath, key, (const char *)target);
+    case SET_TEXT:
+        // A longer text is cut to what the field holds; the cut text is what is saved.
+        copyText(entry.text, entry.textSize, argument);
+        WriteString(rcPath, key, entry.text);
         break;
+    case RUN_EDIT_SETTINGS:
+    case RUN_ABOUT:
+        return;
     }
     applyPlacement();
     showConfigMenu(false);
@@ -148,7 +159,7 @@ LRESULT onCommand(LPARAM lParam)
         else if (entry.kind == RUN_ABOUT)
             showAboutBox();
         else
-            applyCommandValue(&cursor, (ValueKind)entry.kind, entry.target);
+            applyCommandValue(&cursor, entry);
         return 0;
     }
     return 0;

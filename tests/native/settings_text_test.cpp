@@ -1,0 +1,95 @@
+// The settings file's text rules, built natively with the host compiler (no Wine): for each
+// row, a value written under a key reads back exactly, every other line (comments, other keys,
+// blank lines, line endings) is kept byte for byte, and a second write of the same value
+// changes nothing. Every bad row is reported, and any fails the run.
+#include "settings_text.h"
+
+#include <stdio.h>
+
+#include <string>
+
+struct Row {
+    const char *name;
+    const char *text;     // the file before the write
+    const char *key;
+    const char *value;
+    const char *expected; // the file after it
+};
+
+static const Row rows[] = {
+    { "an empty file gains one line",
+      "", "qxsdk.xpos:", "10", "qxsdk.xpos: 10\r\n" },
+    { "a value replaces the old one in place",
+      "# top\nqxsdk.xpos: 5\nqxsdk.ypos: 7\n", "qxsdk.xpos:", "10",
+      "# top\nqxsdk.xpos: 10\nqxsdk.ypos: 7\n" },
+    { "the key matches in any letter case and takes the caller's spelling",
+      "QXSDK.XPOS:\t5\n", "qxsdk.xpos:", "10", "qxsdk.xpos: 10\n" },
+    { "comments that look like the key are not settings",
+      "#qxsdk.xpos: 1\n!qxsdk.xpos: 2\n", "qxsdk.xpos:", "3",
+      "#qxsdk.xpos: 1\n!qxsdk.xpos: 2\nqxsdk.xpos: 3\n" },
+    { "CR LF endings and a blank line are kept",
+      "a: 1\r\n\r\nqxsdk.ypos: 2\r\nb: 3\r\n", "qxsdk.ypos:", "20",
+      "a: 1\r\n\r\nqxsdk.ypos: 20\r\nb: 3\r\n" },
+    { "a last line without an ending is finished before the new one",
+      "a: 1", "qxsdk.width:", "80", "a: 1\r\nqxsdk.width: 80\r\n" },
+    { "only the first of two matching lines changes",
+      "qxsdk.height: 1\nqxsdk.height: 2\n", "qxsdk.height:", "40",
+      "qxsdk.height: 40\nqxsdk.height: 2\n" },
+    { "a longer key with the same start is another key",
+      "qxsdk.xposition: 1\n", "qxsdk.xpos:", "2", "qxsdk.xposition: 1\nqxsdk.xpos: 2\n" },
+    { "a text value keeps its inner and trailing spaces",
+      "qxsdk.windowText: old\n", "qxsdk.windowText:", "Hello  world ",
+      "qxsdk.windowText: Hello  world \n" },
+    { "an empty value leaves the bare key",
+      "qxsdk.windowText: old\n", "qxsdk.windowText:", "", "qxsdk.windowText:\n" },
+    { "a key that cannot be read back is not written",
+      "a: 1\n", "no colon", "2", "a: 1\n" },
+};
+
+static std::string shown(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return "\"" + out + "\"";
+}
+
+// Prints one failed check of a row; answers false for the row's verdict.
+static bool fail(const Row &row, const char *what, const std::string &got,
+                 const std::string &wanted)
+{
+    printf("settings text: %s: %s: got %s, expected %s\n", row.name, what, shown(got).c_str(),
+           shown(wanted).c_str());
+    return false;
+}
+
+static bool rowHolds(const Row &row)
+{
+    bool ok = true;
+    std::string once = settingsWithValue(row.text, row.key, row.value);
+    if (once != row.expected)
+        ok = fail(row, "the file", once, row.expected);
+    std::string read;
+    if (settingsKeyIsWritable(row.key) &&
+        (!settingsFindValue(once, row.key, &read) || read != row.value))
+        ok = fail(row, "the value read back", read, row.value);
+    std::string twice = settingsWithValue(once, row.key, row.value);
+    if (twice != once)
+        ok = fail(row, "a second write of the same value", twice, once);
+    return ok;
+}
+
+int main(void)
+{
+    int bad = 0;
+    for (const Row &row : rows)
+        bad += !rowHolds(row);
+    printf("settings text: %d rows, %d bad\n", (int)(sizeof rows / sizeof rows[0]), bad);
+    return bad != 0;
+}
