@@ -22,6 +22,7 @@ need_packages() {
     for extra in "$@"; do
         case $extra in
         clang) command -v clang >/dev/null || missing+=(clang)
+               command -v ld.lld >/dev/null || missing+=(lld)
                ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a \
                    >/dev/null 2>&1 || missing+=(libclang-rt-14-dev) ;;
         zip)   command -v zip >/dev/null || missing+=(zip)
@@ -61,12 +62,37 @@ need_prefix() {
     touch "$WINEPREFIX/.qx-ready"
 }
 
+# Configures and builds one preset's tree: the targets named, or everything.
+build_tree() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"}
+}
+
+# What ships is gathered in build/<arch>/dist/ and copied to dist/<arch>/. cp -u: a settings
+# file a host has rewritten there is kept until the sample itself changes.
+ship() {
+    mkdir -p "$ROOT/dist/$1"
+    cp -u "$ROOT/build/$1/dist/"* "$ROOT/dist/$1/"
+}
+
 cmd_build() {
     need_packages
     for arch in "${ARCHES[@]}"; do
         say "building $arch"
-        cmake --preset "$arch" >/dev/null
-        cmake --build --preset "$arch" -j "$(nproc)"
+        build_tree "$arch"
+        ship "$arch"
+    done
+}
+
+# The second compiler: the plug-in and the test hosts built with clang and lld, so that the
+# plug-in's tests run on the clang DLLs too (build/<arch>-clang; nothing of it ships).
+build_clang() {
+    need_packages clang
+    for arch in "${ARCHES[@]}"; do
+        say "building $arch with clang"
+        build_tree "$arch-clang" qxSDK qx_tests qx_tests_nofind
     done
 }
 
@@ -97,11 +123,18 @@ run_ctest() {
         say "testing $arch: the screen, one test at a time"
         ctest --preset "$arch" --timeout 300 -L display || status=1
     done
+    # The clang builds: every test but those on the screen and the long runs (a minute each,
+    # left to the GCC builds and ./run fuzz), to keep the time this adds to a minute or so.
+    for arch in "${ARCHES[@]}"; do
+        say "testing $arch built with clang"
+        ctest --preset "$arch-clang" -j "$(nproc)" --timeout 300 -LE display -E '^LongRunTest\.' \
+            || status=1
+    done
     return $status
 }
 
-
 cmd_test() {
     cmd_build
+    build_clang
     in_xvfb run_ctest
 }
