@@ -92,7 +92,7 @@ build_clang() {
     need_packages clang
     for arch in "${ARCHES[@]}"; do
         say "building $arch with clang"
-        build_tree "$arch-clang" qxSDK qx_tests qx_tests_nofind
+        build_tree "$arch-clang" qxSDK qx_plugin_headers qx_tests qx_tests_nofind
     done
 }
 
