@@ -70,11 +70,18 @@ build_tree() {
     cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"}
 }
 
-# What ships is gathered in build/<arch>/dist/ and copied to dist/<arch>/. cp -u: a settings
-# file a host has rewritten there is kept until the sample itself changes.
+# What ships is gathered in build/<arch>/dist/ and copied to dist/<arch>/: the programs when
+# they differ; the settings file only when the sample is newer, so that one a host has
+# rewritten there is kept until the sample itself changes.
 ship() {
-    mkdir -p "$ROOT/dist/$1"
-    cp -u "$ROOT/build/$1/dist/"* "$ROOT/dist/$1/"
+    local from=$ROOT/build/$1/dist to=$ROOT/dist/$1 file
+    mkdir -p "$to"
+    for file in "$from"/*; do
+        case $file in
+        *.rc) cp -u "$file" "$to/" ;;
+        *)    cmp -s "$file" "$to/${file##*/}" || cp "$file" "$to/" ;;
+        esac
+    done
 }
 
 cmd_build() {
