@@ -33,7 +33,6 @@ cmd_demo() {
     fi
     [ $# -eq 0 ] || { echo "usage: ./run demo [send TEXT]" >&2; return 2; }
     need_packages xdotool
-    need_packages
     say "building the $DEMO_ARCH plug-in and host"
     build_tree "$DEMO_ARCH" qxSDK quenmoor
     ship "$DEMO_ARCH"
