@@ -22,9 +22,9 @@ need_packages() {
     for extra in "$@"; do
         case $extra in
         clang) command -v clang >/dev/null || missing+=(clang)
-               command -v ld.lld >/dev/null || missing+=(lld)
-               ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a \
-                   >/dev/null 2>&1 || missing+=(libclang-rt-14-dev) ;;
+               command -v ld.lld >/dev/null || missing+=(lld) ;;
+        clang-rt) ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a \
+                      >/dev/null 2>&1 || missing+=(libclang-rt-14-dev) ;;
         zip)   command -v zip >/dev/null || missing+=(zip)
                command -v unzip >/dev/null || missing+=(unzip) ;;
         xdotool) command -v xdotool >/dev/null || missing+=(xdotool)
@@ -84,22 +84,18 @@ ship() {
     done
 }
 
+# Both architectures with GCC, then the plug-in with clang too: the GCC trees' tests labelled
+# "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships).
 cmd_build() {
-    need_packages
+    need_packages clang
     for arch in "${ARCHES[@]}"; do
         say "building $arch"
         build_tree "$arch"
         ship "$arch"
     done
-}
-
-# The second compiler: the plug-in and the test hosts built with clang and lld, so that the
-# plug-in's tests run on the clang DLLs too (build/<arch>-clang; nothing of it ships).
-build_clang() {
-    need_packages clang
     for arch in "${ARCHES[@]}"; do
-        say "building $arch with clang"
-        build_tree "$arch-clang" qxSDK qx_plugin_headers qx_tests qx_tests_nofind
+        say "building the $arch plug-in with clang"
+        build_tree "$arch-clang" qxSDK qx_plugin_headers
     done
 }
 
@@ -130,18 +126,11 @@ run_ctest() {
         say "testing $arch: the screen, one test at a time"
         ctest --preset "$arch" --timeout 300 -L display || status=1
     done
-    # The clang builds: every test but those on the screen and the long runs (a minute each,
-    # left to the GCC builds and ./run fuzz), to keep the time this adds to a minute or so.
-    for arch in "${ARCHES[@]}"; do
-        say "testing $arch built with clang"
-        ctest --preset "$arch-clang" -j "$(nproc)" --timeout 300 -LE display -E '^LongRunTest\.' \
-            || status=1
-    done
     return $status
 }
 
+
 cmd_test() {
     cmd_build
-    build_clang
     in_xvfb run_ctest
 }
