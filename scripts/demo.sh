@@ -33,14 +33,14 @@ cmd_demo() {
     fi
     [ $# -eq 0 ] || { echo "usage: ./run demo [send TEXT]" >&2; return 2; }
     need_packages xdotool
-    cmd_build
+    say "building the $DEMO_ARCH plug-in and host"
+    build_tree "$DEMO_ARCH" qxSDK quenmoor
+    ship "$DEMO_ARCH"
     demo_paths
     rm -rf "$DEMO_DIR"
     mkdir -p "$DEMO_DIR"
-    # The shipped sample stays as it is: the demo changes its own copy.
-    if [ -f "$ROOT/dist/$DEMO_ARCH/qxSDK.rc" ]; then
-        cp "$ROOT/dist/$DEMO_ARCH/qxSDK.rc" "$DEMO_RC"
-    fi
+    # The sample from the source tree, which no host has rewritten: the demo changes its copy.
+    cp "$ROOT/plugins/qxSDK/settings/qxSDK.rc" "$DEMO_RC"
     if [ -n "${DISPLAY:-}" ]; then
         wine_session demo_interactive
     else

@@ -10,14 +10,18 @@ cmd_dist() {
         local stage="$ROOT/build/dist-$arch/qxSDK-$version-$arch"
         rm -rf "$stage" "$zip"
         mkdir -p "$stage"
-        cp "$ROOT/dist/$arch/qxSDK.dll" "$ROOT/dist/$arch/qxSDK.rc" "$ROOT/README.md" "$stage/"
+        # The sample settings from the source tree: dist/<arch>/qxSDK.rc is the one a host
+        # started on dist/<arch>/qxSDK.dll without --settings reads and rewrites.
+        cp "$ROOT/dist/$arch/qxSDK.dll" "$ROOT/plugins/qxSDK/settings/qxSDK.rc" "$ROOT/README.md" \
+            "$stage/"
         (cd "$(dirname "$stage")" && zip -q -r -X "$zip" "$(basename "$stage")")
         check_dist_zip "$zip" "$arch" || status=1
     done
     return $status
 }
 
-# The zip holds exactly the three files, and the DLL in it is the one just built.
+# The zip holds exactly the three files, the DLL in it is the one just built and the settings
+# file the pristine sample.
 check_dist_zip() {
     local zip=$1 arch=$2 folder
     folder=$(basename "$zip" .zip)
@@ -30,6 +34,10 @@ check_dist_zip() {
     fi
     if ! unzip -p "$zip" "$folder/qxSDK.dll" | cmp -s - "$ROOT/dist/$arch/qxSDK.dll"; then
         echo "dist: $zip has a stale qxSDK.dll" >&2
+        return 1
+    fi
+    if ! unzip -p "$zip" "$folder/qxSDK.rc" | cmp -s - "$ROOT/plugins/qxSDK/settings/qxSDK.rc"; then
+        echo "dist: $zip has a qxSDK.rc that is not the sample in plugins/qxSDK/settings/" >&2
         return 1
     fi
     echo "dist: $zip ($(stat -c %s "$zip") bytes): $listed"

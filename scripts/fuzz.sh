@@ -99,7 +99,7 @@ cmd_fuzz() {
     local count=${1:-200000}
     local seconds=${FUZZ_SECONDS:-60} seed=${FUZZ_SEED:-1}
     [[ $count =~ ^[0-9]+$ && $seconds =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ ]] || usage
-    need_packages clang
+    need_packages clang clang-rt
     local status=0
     fuzz_native "$seconds" "$seed" || status=1
     cmd_build

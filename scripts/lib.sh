@@ -23,8 +23,9 @@ need_packages() {
     for extra in "$@"; do
         case $extra in
         clang) command -v clang >/dev/null || missing+=(clang)
-               ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a \
-                   >/dev/null 2>&1 || missing+=(libclang-rt-14-dev) ;;
+               command -v ld.lld >/dev/null || missing+=(lld) ;;
+        clang-rt) ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a \
+                      >/dev/null 2>&1 || missing+=(libclang-rt-14-dev) ;;
         zip)   command -v zip >/dev/null || missing+=(zip)
                command -v unzip >/dev/null || missing+=(unzip) ;;
         xdotool) command -v xdotool >/dev/null || missing+=(xdotool)
@@ -114,15 +115,42 @@ need_prefix() {
     touch "$prefix/.qx-ready"
 }
 
-cmd_build() {
-    need_packages
-    local jobs
+# Configures and builds one preset's tree: the targets named, or everything.
+build_tree() {
+    local preset=$1 jobs
+    shift
     jobs=$(qx_jobs) || return 1
+    logged_step "configuring $preset" "$ROOT/build/configure-$preset.log" \
+        cmake --preset "$preset" || return 1
+    cmake --build --preset "$preset" -j "$jobs" ${1:+--target "$@"}
+}
+
+# What ships is gathered in build/<arch>/dist/ and copied to dist/<arch>/: the programs when
+# they differ; the settings file only when the sample is newer, so that one a host has
+# rewritten there is kept until the sample itself changes.
+ship() {
+    local from=$ROOT/build/$1/dist to=$ROOT/dist/$1 file
+    mkdir -p "$to"
+    for file in "$from"/*; do
+        case $file in
+        *.rc) cp -u "$file" "$to/" ;;
+        *)    cmp -s "$file" "$to/${file##*/}" || cp "$file" "$to/" ;;
+        esac
+    done
+}
+
+# Both architectures with GCC, then the plug-in with clang too: the GCC trees' tests labelled
+# "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships).
+cmd_build() {
+    need_packages clang
     for arch in "${ARCHES[@]}"; do
         say "building $arch"
-        logged_step "configuring $arch" "$ROOT/build/configure-$arch.log" \
-            cmake --preset "$arch" || return 1
-        cmake --build --preset "$arch" -j "$jobs" || return 1
+        build_tree "$arch" || return 1
+        ship "$arch"
+    done
+    for arch in "${ARCHES[@]}"; do
+        say "building the $arch plug-in with clang"
+        build_tree "$arch-clang" qxSDK qx_plugin_headers || return 1
     done
 }
 
@@ -196,7 +224,6 @@ run_ctest() {
     done
     return $status
 }
-
 
 cmd_test() {
     cmd_build

@@ -19,6 +19,15 @@ static std::string exeFolder(void)
     return folderOf(std::string(path, n < MAX_PATH ? n : 0));
 }
 
+// The folder of the plug-in under test: beside the test host, unless QX_PLUGIN_FOLDER names
+// another (the same tests run on the plug-in as another compiler built it).
+static std::string pluginFolder(void)
+{
+    char folder[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("QX_PLUGIN_FOLDER", folder, MAX_PATH);
+    return (n > 0 && n < MAX_PATH) ? std::string(folder, n) : exeFolder();
+}
+
 // Paths of MAX_PATH characters or more need the wide functions and the \\?\ prefix.
 static std::wstring longPath(const std::string &path)
 {
@@ -70,7 +79,7 @@ void PluginTest::SetUp()
     removeTree(rig.testFolder);
     rig.settingsFolder = rig.testFolder + "\\settings";
     ASSERT_TRUE(makeFolder(rig.settingsFolder)) << rig.settingsFolder;
-    rig.moduleFolder = exeFolder();
+    rig.moduleFolder = pluginFolder();
     rig.moduleName = "qxSDK.dll";
     char current[MAX_PATH];
     n = GetCurrentDirectoryA(MAX_PATH, current);
@@ -290,7 +299,7 @@ std::string useModuleCopy(const std::string &folder, const std::string &name)
 {
     std::string target = folder.empty() ? testPath("module") : folder;
     EXPECT_TRUE(makeFolder(target)) << target;
-    std::string source = exeFolder() + "\\qxSDK.dll";
+    std::string source = pluginFolder() + "\\qxSDK.dll";
     std::string copy = target + "\\" + name;
     EXPECT_TRUE(CopyFileW(longPath(source).c_str(), longPath(copy).c_str(), FALSE))
         << source << " to " << copy << ": error " << GetLastError();

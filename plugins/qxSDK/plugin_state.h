@@ -4,6 +4,7 @@
 #define QXSDK_PLUGIN_STATE_H
 
 #include <windows.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #define PLUGIN_NAME    "qxSDK"
