@@ -1,7 +1,7 @@
 # Builds one native test with the machine's own C++ compiler and runs it (no Wine): for the
 # host's code that needs no Windows headers. -DTEST=name (tests/native/name.cpp),
 # -DSOURCES=the code under test, -DINCLUDE=its folder, -DWORK=the folder for the program.
-find_program(NATIVE_CXX NAMES c++ g++ REQUIRED)
+find_program(NATIVE_CXX NAMES c++ g++ clang++ REQUIRED)
 file(MAKE_DIRECTORY ${WORK})
 set(program ${WORK}/${TEST})
 execute_process(
