@@ -1,9 +1,11 @@
 // The host program under real use of its modal loops: its popup menu driven with the real
 // keyboard and mouse, and a quit while a menu, a move or size loop, message boxes or the input
 // box is running. Injects input and opens menus, so it holds the display lock.
+#include "helper_process.h"
 #include "program_fixture.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -168,16 +170,28 @@ enum Request { QUIT_COMMAND, CLOSE_MESSAGE, CTRL_C };
 
 const int OPEN_BOXES = 3;
 
-// Ctrl+C in the host's own console, as a user presses it there.
-bool pressCtrlC(DWORD process)
+// Ctrl+C in the host's own console, as a user presses it there. A helper process presses it:
+// under Wine a process that has left one console and joined another once sends no second
+// console event.
+int pressCtrlCHelper(void)
 {
+    DWORD process = (DWORD)strtoul(environmentValue("QX_CONSOLE_OF").c_str(), NULL, 10);
     FreeConsole();
     if (!AttachConsole(process))
-        return false;
+        return 1;
     SetConsoleCtrlHandler(NULL, TRUE); // this process ignores it
-    BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    FreeConsole();
-    return sent != 0;
+    return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) ? 0 : 2;
+}
+QX_HELPER_MODE("press-ctrl-c", pressCtrlCHelper);
+
+bool pressCtrlC(DWORD process)
+{
+    HANDLE helper = NULL;
+    if (!startHelper("press-ctrl-c", { { "QX_CONSOLE_OF", std::to_string(process) } }, &helper))
+        return false;
+    DWORD code = waitForHelper(helper, 30000);
+    CloseHandle(helper);
+    return code == 0;
 }
 
 bool openSituation(ModalTest *test, Situation situation)
@@ -241,8 +255,10 @@ TEST_F(ModalTest, OneQuitEndsTheHostWhateverModalLoopIsRunning)
                 send(HOST_COMMAND_QUIT);
             else if (r == CLOSE_MESSAGE)
                 PostMessageA(hostWindow, WM_CLOSE, 0, 0);
-            else
+            else {
                 EXPECT_TRUE(pressCtrlC(host.dwProcessId));
+                start = GetTickCount(); // from the press, not from the helper's start
+            }
             DWORD waited = WaitForSingleObject(host.hProcess, QUIT_BOUND_MS);
             DWORD elapsed = GetTickCount() - start;
             EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "still running after " << elapsed << " ms";

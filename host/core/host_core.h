@@ -20,7 +20,8 @@ enum {
     HOST_MAX_STICKY        = 64,
     HOST_MAX_DOCKED        = 32,
     HOST_RECORD_MESSAGES   = 1024,
-    HOST_RECORD_REQUESTS   = 32,   // editor, execute and broadcast records each
+    HOST_RECORD_REQUESTS   = 32,   // editor and execute records each
+    HOST_RECORD_BROADCASTS = 256,  // a test may send a few hundred commands
     HOST_RECORD_MENUS      = 16,   // menus kept in the copy of the last shown tree
     HOST_RECORD_FONTS      = 256
 };
@@ -161,7 +162,7 @@ struct HostRecords {
     int                 executeCount;
     HostEditorRecord    editors[HOST_RECORD_REQUESTS];
     int                 editorCount;
-    HostBroadcastRecord broadcasts[HOST_RECORD_REQUESTS];
+    HostBroadcastRecord broadcasts[HOST_RECORD_BROADCASTS];
     int                 broadcastCount;
     int                 showMenuCount;  // ShowMenu calls with a valid menu
     int                 fontsMade;      // CreateStyleFont calls that made a font

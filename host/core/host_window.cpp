@@ -112,7 +112,7 @@ int hostSubscriptions(HWND window, UINT *messages, int capacity)
 
 static void recordBroadcast(UINT message, const char *text, int recipients)
 {
-    if (hostRecords.broadcastCount >= HOST_RECORD_REQUESTS) {
+    if (hostRecords.broadcastCount >= HOST_RECORD_BROADCASTS) {
         hostRecords.dropped++;
         return;
     }

@@ -76,8 +76,8 @@ TEST_F(PluginTest, AFolderTooLongForTheFileNameGivesACutPath)
         const char *cutName;   // the file name that fits, when the module's path does
         size_t      newFiles;  // the files the write makes
     } cases[] = {
-        // A file at a cut path fills MAX_PATH - 1 characters: the host's store cannot make
-        // its temporary file beside it, so the write leaves it as it was and makes nothing.
+        // A file at a cut path fills MAX_PATH - 1 characters: the host's store writes it in
+        // place (its temporary file's path is no longer than the file's) and makes nothing else.
         { "one character short", MAX_PATH - strlen("\\qxSDK.rc"), "q.dll", "qxSDK.r", 0 },
         { "room for part of the name", MAX_PATH - 1 - strlen("\\q.dll"), "q.dll", "qxSDK", 0 },
         // The module's path is longer than the buffer it is read into.
@@ -108,7 +108,8 @@ TEST_F(PluginTest, AFolderTooLongForTheFileNameGivesACutPath)
             std::vector<std::string> after = filesUnder(rig.testFolder);
             EXPECT_EQ(after.size(), before.size() + c.newFiles);
             if (c.cutName) {
-                EXPECT_EQ(readFile(folder + "\\" + c.cutName), xposFile(77));
+                EXPECT_EQ(readFile(folder + "\\" + c.cutName),
+                          xposFile(77) + "qxsdk.drawBorder: false\n");
             }
             for (const std::string &path : after) {
                 if (std::find(before.begin(), before.end(), path) != before.end())
