@@ -11,7 +11,7 @@
 #include <string.h>
 
 enum {
-    HOST_POSTED_COMMAND = WM_APP + 1, // lParam: a malloc'ed copy of the text, freed here
+    HOST_POSTED_COMMAND = WM_APP + 1, // a text is waiting in postedTexts
     HOST_POSTED_RELOAD  = WM_APP + 2
 };
 
@@ -163,20 +163,78 @@ static void runCommand(const char *text)
         broadcast(HOST_MSG_COMMAND, text);
 }
 
+// Texts handed over by hostPostCommand, from any thread, until the host's thread runs them,
+// first in first out. The message that says one waits carries no pointer: anyone may post it,
+// and at most it makes the host run a waiting text a little sooner.
+struct PostedText {
+    PostedText *next;
+    char        text[1];
+};
+static SRWLOCK     postedLock = SRWLOCK_INIT;
+static PostedText *postedFirst, *postedLast;
+
+static void appendPosted(PostedText *posted)
+{
+    AcquireSRWLockExclusive(&postedLock);
+    if (postedLast)
+        postedLast->next = posted;
+    else
+        postedFirst = posted;
+    postedLast = posted;
+    ReleaseSRWLockExclusive(&postedLock);
+}
+
+// The oldest waiting text, taken off the queue; null when none waits.
+static PostedText *takePosted(void)
+{
+    AcquireSRWLockExclusive(&postedLock);
+    PostedText *posted = postedFirst;
+    if (posted) {
+        postedFirst = posted->next;
+        if (!postedFirst)
+            postedLast = NULL;
+    }
+    ReleaseSRWLockExclusive(&postedLock);
+    return posted;
+}
+
+// Takes posted off the queue; false when it is no longer there.
+static bool removePosted(PostedText *posted)
+{
+    AcquireSRWLockExclusive(&postedLock);
+    PostedText *before = NULL, *at = postedFirst;
+    while (at && at != posted) {
+        before = at;
+        at = at->next;
+    }
+    if (at) {
+        (before ? before->next : postedFirst) = at->next;
+        if (postedLast == at)
+            postedLast = before;
+    }
+    ReleaseSRWLockExclusive(&postedLock);
+    return at != NULL;
+}
+
 bool hostPostCommand(const char *text)
 {
     size_t length = text ? strnlen(text, HOST_COMMAND_MAX + 1) : 0;
     HWND window = mainWindow;
     if (length == 0 || length > HOST_COMMAND_MAX || !window)
         return false;
-    char *copy = (char *)malloc(length + 1);
-    if (!copy)
+    PostedText *posted = (PostedText *)malloc(sizeof(PostedText) + length);
+    if (!posted)
         return false;
-    memcpy(copy, text, length);
-    copy[length] = '\0';
-    if (PostMessageA(window, HOST_POSTED_COMMAND, 0, (LPARAM)copy))
+    posted->next = NULL;
+    memcpy(posted->text, text, length);
+    posted->text[length] = '\0';
+    appendPosted(posted);
+    if (PostMessageA(window, HOST_POSTED_COMMAND, 0, 0))
         return true;
-    free(copy);
+    // Not posted (the queue full, the window gone): take the text back, unless it already ran.
+    if (!removePosted(posted))
+        return true;
+    free(posted);
     return false;
 }
 
@@ -270,10 +328,13 @@ static LRESULT onOpenEditor(WPARAM which, const char *path)
     return 1;
 }
 
-static LRESULT onPostedCommand(char *text)
+static LRESULT onPostedCommand(void)
 {
-    runCommand(text);
-    free(text);
+    PostedText *posted = takePosted();
+    if (posted) {
+        runCommand(posted->text);
+        free(posted);
+    }
     return 0;
 }
 
@@ -299,7 +360,7 @@ static LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam,
     case HOST_MSG_UNSUBSCRIBE: return onSubscription((HWND)wParam, (const UINT *)lParam, false);
     case HOST_MSG_OPEN_EDITOR: return onOpenEditor(wParam, (const char *)lParam);
     case WM_COPYDATA:          return onCopyData((const COPYDATASTRUCT *)lParam);
-    case HOST_POSTED_COMMAND:  return onPostedCommand((char *)lParam);
+    case HOST_POSTED_COMMAND:  return onPostedCommand();
     case HOST_POSTED_RELOAD:   reloadAndBroadcast(); return 0;
     case WM_CLOSE:             quitHost(); return 0; // the program stops the plug-ins first
     case WM_DISPLAYCHANGE:     slitScreenChanged(); return 0;
@@ -334,11 +395,13 @@ void mainWindowStop(void)
 {
     if (!mainWindow)
         return;
-    // Texts still queued were copied for us: free them rather than lose them with the window.
+    // Texts still waiting were copied for us: free them rather than lose them with the window.
     MSG message;
     while (PeekMessageA(&message, mainWindow, HOST_POSTED_COMMAND, HOST_POSTED_COMMAND,
                         PM_REMOVE))
-        free((char *)message.lParam);
+        ;
+    while (PostedText *posted = takePosted())
+        free(posted);
     HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE);
     HWND window = mainWindow;
     mainWindow = NULL;
