@@ -1,18 +1,8 @@
-# Cross-compiles for Windows with mingw-w64 (i686); tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiles for Windows with mingw-w64's GCC (i686); tests run under Wine.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(TRIPLET i686-w64-mingw32)
+set(QX_WINE_LOADER /usr/lib/wine/wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 
 set(CMAKE_C_COMPILER   ${TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER  ${TRIPLET}-windres)
-set(CMAKE_DLLTOOL      ${TRIPLET}-dlltool)
-set(CMAKE_OBJDUMP      ${TRIPLET}-objdump)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)
