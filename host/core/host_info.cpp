@@ -15,13 +15,7 @@
 const char *GetQXVersion(void)
 {
     const char *version = hostOptions.tessik ? TESSIK_VERSION : HOST_VERSION;
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "GetQXVersion");
-        traceReturns(&line);
-        traceText(&line, version);
-        traceEnd(&line);
-    }
+    traceCall("GetQXVersion", ">t", version);
     return version;
 }
 
@@ -72,16 +66,7 @@ BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
                     fileName ? fileName : "(no name)");
         }
     }
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "FindRCFile");
-        traceText(&line, path);
-        traceText(&line, fileName);
-        tracePointer(&line, module);
-        traceReturns(&line);
-        traceBool(&line, whole);
-        traceEnd(&line);
-    }
+    traceCall("FindRCFile", "ttp>b", path, fileName, module, whole);
     return whole;
 }
 
@@ -89,14 +74,7 @@ void GetQuenmoorEditor(char *editor)
 {
     if (editor)
         copyText(editor, MAX_PATH, hostOptions.editor);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "GetQuenmoorEditor");
-        tracePointer(&line, editor);
-        traceReturns(&line);
-        traceText(&line, editor ? editor : NULL);
-        traceEnd(&line);
-    }
+    traceCall("GetQuenmoorEditor", "p>t", editor, editor);
 }
 
 BOOL hostExecuteWithShell(HWND owner, const char *verb, const char *program,
@@ -129,20 +107,8 @@ BOOL QXExecute(HWND owner, const char *verb, const char *program, const char *ar
     BOOL started = program != NULL; // recorded only, it counts as started
     if (hostOptions.executeAction && program)
         started = hostOptions.executeAction(owner, verb, program, arguments, directory, show);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "QXExecute");
-        tracePointer(&line, owner);
-        traceText(&line, verb);
-        traceText(&line, program);
-        traceText(&line, arguments);
-        traceText(&line, directory);
-        traceInt(&line, show);
-        traceBool(&line, quiet);
-        traceReturns(&line);
-        traceBool(&line, started);
-        traceEnd(&line);
-    }
+    traceCall("QXExecute", "pttttib>b", owner, verb, program, arguments, directory, show, quiet,
+              started);
     if (!started && !quiet)
         fprintf(stderr, "quenmoor: could not start %s\n", program ? program : "(no program)");
     return started;

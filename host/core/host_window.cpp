@@ -26,13 +26,7 @@ static int          subscriptionCount;
 
 HWND GetQXWnd(void)
 {
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "GetQXWnd");
-        traceReturns(&line);
-        tracePointer(&line, mainWindow);
-        traceEnd(&line);
-    }
+    traceCall("GetQXWnd", ">p", mainWindow);
     return mainWindow;
 }
 

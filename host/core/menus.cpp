@@ -56,16 +56,7 @@ Menu *MakeNamedMenu(const char *title, const char *menuId, bool popup)
     menu->popup = popup;
     copyText(menu->id, sizeof menu->id, menuId);
     copyText(menu->title, sizeof menu->title, title);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "MakeNamedMenu");
-        traceText(&line, title);
-        traceText(&line, menuId);
-        traceBool(&line, popup);
-        traceReturns(&line);
-        tracePointer(&line, menu);
-        traceEnd(&line);
-    }
+    traceCall("MakeNamedMenu", "ttb>p", title, menuId, popup, menu);
     return menu;
 }
 
@@ -82,28 +73,9 @@ static MenuItem *newItem(Menu *menu, int kind, const char *label)
     return item;
 }
 
-static void traceItem(const char *function, Menu *menu, const char *label, const char *command)
-{
-    TraceLine line;
-    traceBegin(&line, function);
-    tracePointer(&line, menu);
-    traceText(&line, label);
-    if (command)
-        traceText(&line, command);
-    traceEnd(&line);
-}
-
 void MakeMenuItem(Menu *menu, const char *label, const char *command, bool ticked)
 {
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "MakeMenuItem");
-        tracePointer(&line, menu);
-        traceText(&line, label);
-        traceText(&line, command);
-        traceBool(&line, ticked);
-        traceEnd(&line);
-    }
+    traceCall("MakeMenuItem", "pttb", menu, label, command, ticked);
     MenuItem *item = newItem(menu, MENU_ITEM_COMMAND, label);
     if (!item)
         return;
@@ -114,17 +86,7 @@ void MakeMenuItem(Menu *menu, const char *label, const char *command, bool ticke
 void MakeMenuItemInt(Menu *menu, const char *label, const char *command, int value, int minimum,
                      int maximum)
 {
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "MakeMenuItemInt");
-        tracePointer(&line, menu);
-        traceText(&line, label);
-        traceText(&line, command);
-        traceInt(&line, value);
-        traceInt(&line, minimum);
-        traceInt(&line, maximum);
-        traceEnd(&line);
-    }
+    traceCall("MakeMenuItemInt", "pttiii", menu, label, command, value, minimum, maximum);
     MenuItem *item = newItem(menu, MENU_ITEM_INT, label);
     if (!item)
         return;
@@ -136,15 +98,7 @@ void MakeMenuItemInt(Menu *menu, const char *label, const char *command, int val
 
 void MakeMenuItemString(Menu *menu, const char *label, const char *command, const char *text)
 {
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "MakeMenuItemString");
-        tracePointer(&line, menu);
-        traceText(&line, label);
-        traceText(&line, command);
-        traceText(&line, text);
-        traceEnd(&line);
-    }
+    traceCall("MakeMenuItemString", "pttt", menu, label, command, text);
     MenuItem *item = newItem(menu, MENU_ITEM_STRING, label);
     if (!item)
         return;
@@ -154,14 +108,7 @@ void MakeMenuItemString(Menu *menu, const char *label, const char *command, cons
 
 void MakeSubmenu(Menu *parent, Menu *child, const char *label)
 {
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "MakeSubmenu");
-        tracePointer(&line, parent);
-        tracePointer(&line, child);
-        traceText(&line, label);
-        traceEnd(&line);
-    }
+    traceCall("MakeSubmenu", "ppt", parent, child, label);
     if (!poolMenu(child))
         return;
     MenuItem *item = newItem(parent, MENU_ITEM_SUBMENU, label);
@@ -171,8 +118,7 @@ void MakeSubmenu(Menu *parent, Menu *child, const char *label)
 
 void MakeMenuNOP(Menu *menu, const char *label)
 {
-    if (traceOn())
-        traceItem("MakeMenuNOP", menu, label, NULL);
+    traceCall("MakeMenuNOP", "pt", menu, label);
     newItem(menu, (label && *label) ? MENU_ITEM_NOP : MENU_ITEM_SEPARATOR, label);
 }
 
@@ -196,12 +142,7 @@ static Menu *recordTree(const Menu *menu, int depth)
 
 void ShowMenu(Menu *menu)
 {
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "ShowMenu");
-        tracePointer(&line, menu);
-        traceEnd(&line);
-    }
+    traceCall("ShowMenu", "p", menu);
     menu = poolMenu(menu);
     if (!menu)
         return;

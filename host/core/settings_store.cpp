@@ -555,16 +555,7 @@ int ReadInt(const char *path, const char *key, int defaultValue)
     std::string value;
     if (findValue(path, key, &value))
         settingsParseInt(value, &result);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "ReadInt");
-        traceText(&line, path);
-        traceText(&line, key);
-        traceInt(&line, defaultValue);
-        traceReturns(&line);
-        traceInt(&line, result);
-        traceEnd(&line);
-    }
+    traceCall("ReadInt", "tti>i", path, key, defaultValue, result);
     return result;
 }
 
@@ -574,16 +565,7 @@ bool ReadBool(const char *path, const char *key, bool defaultValue)
     std::string value;
     if (findValue(path, key, &value))
         settingsParseBool(value, &result);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "ReadBool");
-        traceText(&line, path);
-        traceText(&line, key);
-        traceBool(&line, defaultValue);
-        traceReturns(&line);
-        traceBool(&line, result);
-        traceEnd(&line);
-    }
+    traceCall("ReadBool", "ttb>b", path, key, defaultValue, result);
     return result;
 }
 
@@ -595,32 +577,16 @@ const char *ReadString(const char *path, const char *key, const char *defaultVal
         result = value;
     else
         result = defaultValue ? defaultValue : "";
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "ReadString");
-        traceText(&line, path);
-        traceText(&line, key);
-        traceText(&line, defaultValue);
-        traceReturns(&line);
-        traceText(&line, result.c_str());
-        traceEnd(&line);
-    }
+    traceCall("ReadString", "ttt>t", path, key, defaultValue, result.c_str());
     return result.c_str();
 }
 
+// A write that landed shows no result; one that did not says what became of it.
 static void traceWrite(const char *function, const char *path, const char *key,
                        const char *value, Stored stored)
 {
-    TraceLine line;
-    traceBegin(&line, function);
-    traceText(&line, path);
-    traceText(&line, key);
-    traceText(&line, value);
-    if (stored != STORED) {
-        traceReturns(&line);
-        traceWord(&line, stored == STORED_LATER ? "kept, not yet written" : "not written");
-    }
-    traceEnd(&line);
+    const char *result = stored == STORED_LATER ? "kept, not yet written" : "not written";
+    traceCall(function, stored == STORED ? "ttt" : "ttt>w", path, key, value, result);
 }
 
 void WriteInt(const char *path, const char *key, int value)
@@ -628,21 +594,18 @@ void WriteInt(const char *path, const char *key, int value)
     char number[16];
     snprintf(number, sizeof number, "%d", value);
     Stored stored = storeValue(path, key, number);
-    if (traceOn())
-        traceWrite("WriteInt", path, key, number, stored);
+    traceWrite("WriteInt", path, key, number, stored);
 }
 
 void WriteBool(const char *path, const char *key, bool value)
 {
     const char *word = value ? "true" : "false";
     Stored stored = storeValue(path, key, word);
-    if (traceOn())
-        traceWrite("WriteBool", path, key, word, stored);
+    traceWrite("WriteBool", path, key, word, stored);
 }
 
 void WriteString(const char *path, const char *key, const char *value)
 {
     Stored stored = storeValue(path, key, value);
-    if (traceOn())
-        traceWrite("WriteString", path, key, value, stored);
+    traceWrite("WriteString", path, key, value, stored);
 }

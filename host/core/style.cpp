@@ -159,14 +159,7 @@ bool hostReloadStyle(void)
 void *GetSettingPtr(int which)
 {
     // The host has one style: every number gets the same record.
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "GetSettingPtr");
-        traceInt(&line, which);
-        traceReturns(&line);
-        tracePointer(&line, &currentStyle);
-        traceEnd(&line);
-    }
+    traceCall("GetSettingPtr", "i>p", which, &currentStyle);
     return &currentStyle;
 }
 
@@ -216,14 +209,7 @@ HFONT CreateStyleFont(void *style)
     HFONT made = CreateFontIndirectA(&font);
     if (made)
         recordFontMade(made);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "CreateStyleFont");
-        tracePointer(&line, style);
-        traceReturns(&line);
-        tracePointer(&line, made);
-        traceEnd(&line);
-    }
+    traceCall("CreateStyleFont", "p>p", style, made);
     return made;
 }
 
@@ -311,25 +297,9 @@ static void drawBorderBands(HDC dc, const RECT *whole, const RECT *visible,
     fillVisiblePart(dc, right - width, top + width, right, bottom - width, visible, color);
 }
 
-static void traceGradient(HDC dc, const RECT *rect, void *style, bool drawBorder)
-{
-    char area[80] = "NULL";
-    if (rect)
-        snprintf(area, sizeof area, "{%ld, %ld, %ld, %ld}", (long)rect->left, (long)rect->top,
-                 (long)rect->right, (long)rect->bottom);
-    TraceLine line;
-    traceBegin(&line, "MakeStyleGradient");
-    tracePointer(&line, dc);
-    traceWord(&line, area);
-    tracePointer(&line, style);
-    traceBool(&line, drawBorder);
-    traceEnd(&line);
-}
-
 void MakeStyleGradient(HDC dc, RECT *rect, void *style, bool drawBorder)
 {
-    if (traceOn())
-        traceGradient(dc, rect, style, drawBorder);
+    traceCall("MakeStyleGradient", "prpb", dc, rect, style, drawBorder);
     drawStyleGradient(dc, rect, style ? (const HostStyleRecord *)style : &currentStyle,
                       drawBorder);
 }
