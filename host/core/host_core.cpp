@@ -14,7 +14,7 @@ static bool running;
 void hostDefaultOptions(HostOptions *options)
 {
     memset(options, 0, sizeof *options);
-    copyText(options->editor, sizeof options->editor, "notepad.exe");
+    hostCopyText(options->editor, sizeof options->editor, "notepad.exe");
     options->slit = true;
     options->executeAction = hostExecuteWithShell;
     options->openEditorAction = hostOpenEditorWithShell;

@@ -197,8 +197,6 @@ bool hostAskText(const char *title, const char *prompt, const char *initial, int
                  int maximum, char *answer, size_t size);
 // The input box while it is open, else null: a test may fill it and press its buttons.
 HWND hostOpenInputBox(void);
-// Strict integer text: optional sign, decimal digits, nothing else; within [minimum, maximum].
-bool hostParseIntInRange(const char *text, int minimum, int maximum, int *value);
 
 // How many of the fonts CreateStyleFont made since the last reset still exist.
 int  hostStyleFontsAlive(void);

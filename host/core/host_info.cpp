@@ -45,15 +45,15 @@ BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
         char folder[MAX_PATH];
         bool found = true;
         if (hostOptions.settingsFolder[0])
-            copyText(folder, sizeof folder, hostOptions.settingsFolder);
+            hostCopyText(folder, sizeof folder, hostOptions.settingsFolder);
         else
             found = moduleFolder(module, folder, sizeof folder);
         if (found && fileName) {
             size_t n = strlen(folder);
             bool separated = n == 0 || folder[n - 1] == '\\' || folder[n - 1] == '/';
-            whole = appendText(path, MAX_PATH, folder) &&
-                    (separated || appendText(path, MAX_PATH, "\\")) &&
-                    appendText(path, MAX_PATH, fileName);
+            whole = hostAppendText(path, MAX_PATH, folder) &&
+                    (separated || hostAppendText(path, MAX_PATH, "\\")) &&
+                    hostAppendText(path, MAX_PATH, fileName);
             if (!whole) {
                 path[0] = '\0';
                 fprintf(stderr, "quenmoor: %s%s%s does not fit in %d characters; the plug-in "
@@ -73,7 +73,7 @@ BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
 void GetQuenmoorEditor(char *editor)
 {
     if (editor)
-        copyText(editor, MAX_PATH, hostOptions.editor);
+        hostCopyText(editor, MAX_PATH, hostOptions.editor);
     traceCall("GetQuenmoorEditor", "p>t", editor, editor);
 }
 
@@ -92,10 +92,10 @@ static void recordExecute(HWND owner, const char *verb, const char *program,
     }
     HostExecuteRecord *record = &hostRecords.executes[hostRecords.executeCount++];
     record->owner = owner;
-    copyText(record->verb, sizeof record->verb, verb);
-    copyText(record->program, sizeof record->program, program);
-    copyText(record->arguments, sizeof record->arguments, arguments);
-    copyText(record->directory, sizeof record->directory, directory);
+    hostCopyText(record->verb, sizeof record->verb, verb);
+    hostCopyText(record->program, sizeof record->program, program);
+    hostCopyText(record->arguments, sizeof record->arguments, arguments);
+    hostCopyText(record->directory, sizeof record->directory, directory);
     record->show = show;
     record->quiet = quiet;
 }

@@ -1,14 +1,14 @@
 #include "host_text.h"
 
-#include <windows.h>
+#include <limits.h>
 #include <string.h>
 
-void copyText(char *dest, size_t size, const char *source)
+void hostCopyText(char *dest, size_t size, const char *source)
 {
-    copyTextN(dest, size, source, (size_t)-1);
+    hostCopyTextN(dest, size, source, (size_t)-1);
 }
 
-void copyTextN(char *dest, size_t size, const char *source, size_t sourceMax)
+void hostCopyTextN(char *dest, size_t size, const char *source, size_t sourceMax)
 {
     if (!dest || size == 0)
         return;
@@ -21,76 +21,70 @@ void copyTextN(char *dest, size_t size, const char *source, size_t sourceMax)
     dest[n] = '\0';
 }
 
-bool appendText(char *dest, size_t size, const char *source)
+bool hostAppendText(char *dest, size_t size, const char *source)
 {
     if (!dest || size == 0)
         return false;
     size_t used = strnlen(dest, size - 1);
-    copyText(dest + used, size - used, source);
+    hostCopyText(dest + used, size - used, source);
     return !source || strlen(source) < size - used;
 }
 
-char asciiLower(char c)
+char hostAsciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
 }
 
-bool equalsIgnoreCase(const char *a, const char *b)
+bool hostEqualsIgnoreCase(const char *a, const char *b)
 {
     if (!a || !b)
         return a == b;
-    while (*a && asciiLower(*a) == asciiLower(*b)) {
+    while (*a && hostAsciiLower(*a) == hostAsciiLower(*b)) {
         a++;
         b++;
     }
-    return asciiLower(*a) == asciiLower(*b);
+    return hostAsciiLower(*a) == hostAsciiLower(*b);
 }
 
-static const DWORD READABLE_PAGES = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
-                                    PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-                                    PAGE_EXECUTE_WRITECOPY;
-
-// The end of the readable region that holds p, or null when p is not readable.
-static const char *readableRegionEnd(const char *p)
+bool hostParseInt(const char *text, size_t length, int *value, bool *fits)
 {
-    MEMORY_BASIC_INFORMATION info;
-    if (!VirtualQuery(p, &info, sizeof info))
-        return NULL;
-    if (info.State != MEM_COMMIT || !(info.Protect & READABLE_PAGES) ||
-        (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
-        return NULL;
-    return (const char *)info.BaseAddress + info.RegionSize;
-}
-
-bool memoryReadable(const void *p, size_t bytes)
-{
-    const char *at = (const char *)p;
-    if (!at)
+    if (!text)
         return false;
-    if ((size_t)-1 - (size_t)at < bytes)
+    size_t at = 0;
+    bool negative = false;
+    if (at < length && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    if (at == length)
         return false;
-    const char *end = at + bytes;
-    while (at < end) {
-        const char *regionEnd = readableRegionEnd(at);
-        if (!regionEnd)
+    long long number = 0; // held within one step beyond the int range while digits come
+    bool within = true;
+    for (; at < length; at++) {
+        char c = text[at];
+        if (c < '0' || c > '9')
             return false;
-        at = regionEnd;
+        number = number * 10 + (negative ? -(c - '0') : (c - '0'));
+        if (number > INT_MAX) {
+            number = INT_MAX;
+            within = false;
+        } else if (number < INT_MIN) {
+            number = INT_MIN;
+            within = false;
+        }
     }
+    if (value)
+        *value = (int)number;
+    if (fits)
+        *fits = within;
     return true;
 }
 
-size_t readableTextLength(const char *p, size_t maxLength)
+bool hostParseIntInRange(const char *text, int minimum, int maximum, int *value)
 {
-    if (!p)
-        return (size_t)-1;
-    size_t n = 0;
-    while (n < maxLength) {
-        const char *regionEnd = readableRegionEnd(p + n);
-        if (!regionEnd)
-            return (size_t)-1;
-        for (; p + n < regionEnd && n < maxLength; n++)
-            if (p[n] == '\0')
-                return n;
-    }
-    return (size_t)-1;
+    int number;
+    bool fits;
+    if (!text || !hostParseInt(text, strlen(text), &number, &fits) || !fits ||
+        number < minimum || number > maximum)
+        return false;
+    *value = number;
+    return true;
 }

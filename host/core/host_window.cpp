@@ -4,6 +4,7 @@
 #include "core_internal.h"
 #include "host_core.h"
 #include "host_text.h"
+#include "memory_check.h"
 #include "settings_store.h"
 #include "trace.h"
 
@@ -112,7 +113,7 @@ static void recordBroadcast(UINT message, const char *text, int recipients)
     }
     HostBroadcastRecord *record = &hostRecords.broadcasts[hostRecords.broadcastCount++];
     record->message = message;
-    copyText(record->text, sizeof record->text, text);
+    hostCopyText(record->text, sizeof record->text, text);
     record->recipients = recipients;
 }
 
@@ -149,9 +150,9 @@ static void reloadAndBroadcast(void)
 
 static void runCommand(const char *text)
 {
-    if (equalsIgnoreCase(text, HOST_COMMAND_QUIT))
+    if (hostEqualsIgnoreCase(text, HOST_COMMAND_QUIT))
         quitHost();
-    else if (equalsIgnoreCase(text, HOST_COMMAND_RELOAD))
+    else if (hostEqualsIgnoreCase(text, HOST_COMMAND_RELOAD))
         reloadAndBroadcast();
     else
         broadcast(HOST_MSG_COMMAND, text);
@@ -196,10 +197,10 @@ bool hostSendText(HWND host, const char *text)
 
 void hostMainTitle(const char *name, char *title, size_t size)
 {
-    copyText(title, size, HOST_MAIN_TITLE);
+    hostCopyText(title, size, HOST_MAIN_TITLE);
     if (name && *name) {
-        appendText(title, size, " ");
-        appendText(title, size, name);
+        hostAppendText(title, size, " ");
+        hostAppendText(title, size, name);
     }
 }
 
@@ -224,7 +225,7 @@ static LRESULT onCopyData(const COPYDATASTRUCT *data)
     if (length == 0 || length > HOST_COMMAND_MAX)
         return FALSE;
     char text[HOST_COMMAND_MAX + 1];
-    copyTextN(text, sizeof text, (const char *)data->lpData, data->cbData);
+    hostCopyTextN(text, sizeof text, (const char *)data->lpData, data->cbData);
     return hostPostCommand(text) ? TRUE : FALSE;
 }
 
@@ -234,14 +235,14 @@ static void recordEditor(const char *path)
         hostRecords.dropped++;
         return;
     }
-    copyText(hostRecords.editors[hostRecords.editorCount++].path, MAX_PATH, path);
+    hostCopyText(hostRecords.editors[hostRecords.editorCount++].path, MAX_PATH, path);
 }
 
 void hostOpenEditorWithShell(const char *path)
 {
     char arguments[MAX_PATH + 2] = "\"";
-    appendText(arguments, sizeof arguments, path);
-    appendText(arguments, sizeof arguments, "\"");
+    hostAppendText(arguments, sizeof arguments, path);
+    hostAppendText(arguments, sizeof arguments, "\"");
     if (hostOptions.executeAction)
         hostOptions.executeAction(mainWindow, "open", hostOptions.editor, arguments, NULL,
                                   SW_SHOWNORMAL);
@@ -257,7 +258,7 @@ static LRESULT onOpenEditor(WPARAM which, const char *path)
     if (length == (size_t)-1 || length == 0)
         return 0; // unreadable, or too long to be a path this host can open
     char copy[MAX_PATH];
-    copyText(copy, sizeof copy, path);
+    hostCopyText(copy, sizeof copy, path);
     recordEditor(copy);
     if (hostOptions.openEditorAction)
         hostOptions.openEditorAction(copy);

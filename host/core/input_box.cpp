@@ -183,6 +183,6 @@ bool hostAskText(const char *title, const char *prompt, const char *initial, int
     openBox = NULL;
     if (box.state != BOX_OK)
         return false;
-    copyText(answer, size, box.text);
+    hostCopyText(answer, size, box.text);
     return true;
 }

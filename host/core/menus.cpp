@@ -54,8 +54,8 @@ Menu *MakeNamedMenu(const char *title, const char *menuId, bool popup)
     menu->inUse = true;
     menu->buildStamp = ++menuBuilds;
     menu->popup = popup;
-    copyText(menu->id, sizeof menu->id, menuId);
-    copyText(menu->title, sizeof menu->title, title);
+    hostCopyText(menu->id, sizeof menu->id, menuId);
+    hostCopyText(menu->title, sizeof menu->title, title);
     traceCall("MakeNamedMenu", "ttb>p", title, menuId, popup, menu);
     return menu;
 }
@@ -69,7 +69,7 @@ static MenuItem *newItem(Menu *menu, int kind, const char *label)
     MenuItem *item = &menu->items[menu->itemCount++];
     memset(item, 0, sizeof *item);
     item->kind = kind;
-    copyText(item->label, sizeof item->label, label);
+    hostCopyText(item->label, sizeof item->label, label);
     return item;
 }
 
@@ -79,7 +79,7 @@ void MakeMenuItem(Menu *menu, const char *label, const char *command, bool ticke
     MenuItem *item = newItem(menu, MENU_ITEM_COMMAND, label);
     if (!item)
         return;
-    copyText(item->command, sizeof item->command, command);
+    hostCopyText(item->command, sizeof item->command, command);
     item->ticked = ticked;
 }
 
@@ -90,7 +90,7 @@ void MakeMenuItemInt(Menu *menu, const char *label, const char *command, int val
     MenuItem *item = newItem(menu, MENU_ITEM_INT, label);
     if (!item)
         return;
-    copyText(item->command, sizeof item->command, command);
+    hostCopyText(item->command, sizeof item->command, command);
     item->value = value;
     item->minimum = minimum;
     item->maximum = maximum;
@@ -102,8 +102,8 @@ void MakeMenuItemString(Menu *menu, const char *label, const char *command, cons
     MenuItem *item = newItem(menu, MENU_ITEM_STRING, label);
     if (!item)
         return;
-    copyText(item->command, sizeof item->command, command);
-    copyText(item->text, sizeof item->text, text);
+    hostCopyText(item->command, sizeof item->command, command);
+    hostCopyText(item->text, sizeof item->text, text);
 }
 
 void MakeSubmenu(Menu *parent, Menu *child, const char *label)

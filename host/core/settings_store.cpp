@@ -368,7 +368,7 @@ static void updateRetryTimer(void)
 static bool keep(const std::string &folded, const char *path, const char *key, const char *value)
 {
     for (PendingWrite &write : store.pending) {
-        if (write.folded == folded && equalsIgnoreCase(write.key.c_str(), key)) {
+        if (write.folded == folded && hostEqualsIgnoreCase(write.key.c_str(), key)) {
             write.key = key; // the file gets the newest writer's spelling
             write.value = value;
             write.writes++;

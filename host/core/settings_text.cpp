@@ -1,7 +1,8 @@
 // The line rules of the settings store (see settings_store.cpp for the whole list).
 #include "settings_text.h"
 
-#include <limits.h>
+#include "host_text.h"
+
 #include <string.h>
 
 namespace {
@@ -11,11 +12,6 @@ struct Line {
     size_t contentEnd; // where the line ending (LF, or CR LF) starts
     size_t next;       // the start of the following line, or the text's size
 };
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
 
 bool isBlank(char c)
 {
@@ -55,7 +51,7 @@ bool lineHasKey(const std::string &text, const Line &line, const char *key, size
     if (!end || end - line.begin != keyLength)
         return false;
     for (size_t i = 0; i < keyLength; i++)
-        if (lowerAscii(text[line.begin + i]) != lowerAscii(key[i]))
+        if (hostAsciiLower(text[line.begin + i]) != hostAsciiLower(key[i]))
             return false;
     return true;
 }
@@ -151,34 +147,14 @@ std::string settingsWithValue(const std::string &text, const char *key, const ch
 
 bool settingsParseInt(const std::string &value, int *result)
 {
-    size_t end = withoutTrailingBlanks(value);
-    size_t at = 0;
-    bool negative = false;
-    if (at < end && (value[at] == '+' || value[at] == '-'))
-        negative = value[at++] == '-';
-    if (at == end)
-        return false;
-    long long number = 0; // kept within [INT_MIN, INT_MAX] while digits come
-    for (; at < end; at++) {
-        char c = value[at];
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + (negative ? -(c - '0') : (c - '0'));
-        if (number > INT_MAX)
-            number = INT_MAX;
-        if (number < INT_MIN)
-            number = INT_MIN;
-    }
-    if (result)
-        *result = (int)number;
-    return true;
+    return hostParseInt(value.data(), withoutTrailingBlanks(value), result, NULL);
 }
 
 bool settingsParseBool(const std::string &value, bool *result)
 {
     std::string word(value, 0, withoutTrailingBlanks(value));
     for (char &c : word)
-        c = lowerAscii(c);
+        c = hostAsciiLower(c);
     if (word != "true" && word != "false")
         return false;
     if (result)

@@ -43,7 +43,7 @@ void hostDefaultStyle(HostStyleRecord *style)
     style->fontHeight = 13;
     style->fontWeight = FW_NORMAL;
     style->justify = DT_CENTER;
-    copyText(style->fontName, sizeof style->fontName, "Tahoma");
+    hostCopyText(style->fontName, sizeof style->fontName, "Tahoma");
     style->textMargin = 2;
     style->borderWidth = 1;
 }
@@ -70,7 +70,7 @@ static bool parseColor(const std::string &value, COLORREF *color)
     for (int i = 0; i < 3; i++) {
         unsigned number = 0;
         for (int j = 0; j < 2; j++) {
-            char c = asciiLower(text[1 + 2 * i + j]);
+            char c = hostAsciiLower(text[1 + 2 * i + j]);
             int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                                                                                   : -1;
             if (digit < 0)
@@ -94,7 +94,7 @@ static bool parseWord(const std::string &value, const StyleWord *words, int coun
 {
     std::string text = trimmedEnd(value);
     for (int i = 0; i < count; i++)
-        if (equalsIgnoreCase(text.c_str(), words[i].word)) {
+        if (hostEqualsIgnoreCase(text.c_str(), words[i].word)) {
             *result = words[i].value;
             return true;
         }
@@ -126,7 +126,7 @@ static void applyStyleText(HostStyleRecord *style, const std::string &text)
     if (settingsFindValue(text, "style.borderWidth:", &value) && settingsParseInt(value, &number))
         style->borderWidth = number;
     if (settingsFindValue(text, "style.font:", &value) && !trimmedEnd(value).empty())
-        copyText(style->fontName, sizeof style->fontName, trimmedEnd(value).c_str());
+        hostCopyText(style->fontName, sizeof style->fontName, trimmedEnd(value).c_str());
     if (settingsFindValue(text, "style.fontHeight:", &value) && settingsParseInt(value, &number))
         style->fontHeight = number;
     if (settingsFindValue(text, "style.fontWeight:", &value) &&
@@ -205,7 +205,7 @@ HFONT CreateStyleFont(void *style)
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    copyTextN(font.lfFaceName, sizeof font.lfFaceName, record->fontName, sizeof record->fontName);
+    hostCopyTextN(font.lfFaceName, sizeof font.lfFaceName, record->fontName, sizeof record->fontName);
     HFONT made = CreateFontIndirectA(&font);
     if (made)
         recordFontMade(made);
