@@ -2,7 +2,7 @@
 // message loop, and at the end stops and unloads them in reverse order. With --send it is
 // instead the messenger that hands one command text to the running host.
 #include "ansi_path.h"
-#include "host_core.h"
+#include "host_program.h"
 #include "host_text.h"
 
 #include <stdio.h>

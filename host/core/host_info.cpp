@@ -1,9 +1,9 @@
-// What the host tells plug-ins about itself (its window is in host_window.cpp): version text,
-// settings file path, editor, and starting programs.
+// What the host tells plug-ins about itself (its window is in main_window.cpp): version text,
+// settings file path, editor, and starting programs (the shell's part in shell_actions.cpp).
 #include "ansi_path.h"
-#include "core_internal.h"
-#include "host_core.h"
+#include "host_program.h"
 #include "host_text.h"
+#include "records.h"
 #include "trace.h"
 
 #include <stdio.h>
@@ -75,29 +75,6 @@ void GetQuenmoorEditor(char *editor)
     if (editor)
         hostCopyText(editor, MAX_PATH, hostOptions.editor);
     traceCall("GetQuenmoorEditor", "p>t", editor, editor);
-}
-
-BOOL hostExecuteWithShell(HWND owner, const char *verb, const char *program,
-                          const char *arguments, const char *directory, int show)
-{
-    return (INT_PTR)ShellExecuteA(owner, verb, program, arguments, directory, show) > 32;
-}
-
-static void recordExecute(HWND owner, const char *verb, const char *program,
-                          const char *arguments, const char *directory, int show, bool quiet)
-{
-    if (hostRecords.executeCount >= HOST_RECORD_REQUESTS) {
-        hostRecords.dropped++;
-        return;
-    }
-    HostExecuteRecord *record = &hostRecords.executes[hostRecords.executeCount++];
-    record->owner = owner;
-    hostCopyText(record->verb, sizeof record->verb, verb);
-    hostCopyText(record->program, sizeof record->program, program);
-    hostCopyText(record->arguments, sizeof record->arguments, arguments);
-    hostCopyText(record->directory, sizeof record->directory, directory);
-    record->show = show;
-    record->quiet = quiet;
 }
 
 BOOL QXExecute(HWND owner, const char *verb, const char *program, const char *arguments,

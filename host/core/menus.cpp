@@ -1,26 +1,22 @@
 // Menus plug-ins describe: MakeNamedMenu and the item functions build a tree in a fixed pool,
-// ShowMenu copies the tree into the record and hands the copy to the show action.
+// ShowMenu has the tree copied into the records and hands the copy to the show action.
 //
 // A menu id names one menu: every MakeNamedMenu of an id gives the same menu, emptied, so a
 // plug-in rebuilding its menu reuses its slots. A menu stays as built until its id is built
 // again or, with the pool full, a new id takes the slot built longest ago.
-#include "core_internal.h"
-#include "host_core.h"
+#include "menus.h"
+
+#include "host_program.h"
 #include "host_text.h"
+#include "records.h"
 #include "trace.h"
 
 #include <string.h>
 
-enum {
-    MENU_POOL_SIZE    = 32,
-    MENU_RECORD_DEPTH = 8   // submenus nested deeper are not copied into the record
-};
+enum { MENU_POOL_SIZE = 32 };
 
 static Menu     menuPool[MENU_POOL_SIZE];
 static unsigned menuBuilds;
-
-static Menu menuRecord[HOST_RECORD_MENUS];
-static int  menuRecordCount;
 
 // Plug-ins hand back pointers we gave them; anything else is ignored.
 static Menu *poolMenu(Menu *menu)
@@ -122,45 +118,15 @@ void MakeMenuNOP(Menu *menu, const char *label)
     newItem(menu, (label && *label) ? MENU_ITEM_NOP : MENU_ITEM_SEPARATOR, label);
 }
 
-// Copies menu and its submenus into the record. A submenu that does not fit (the record full,
-// or nested too deep, as a menu that contains itself is) stays an item with a null submenu.
-static Menu *recordTree(const Menu *menu, int depth)
-{
-    if (menuRecordCount >= HOST_RECORD_MENUS)
-        return NULL;
-    Menu *copy = &menuRecord[menuRecordCount++];
-    *copy = *menu;
-    for (int i = 0; i < copy->itemCount; i++) {
-        MenuItem *item = &copy->items[i];
-        Menu *child = item->submenu;
-        item->submenu = NULL;
-        if (child && depth + 1 < MENU_RECORD_DEPTH)
-            item->submenu = recordTree(child, depth + 1);
-    }
-    return copy;
-}
-
 void ShowMenu(Menu *menu)
 {
     traceCall("ShowMenu", "p", menu);
     menu = poolMenu(menu);
     if (!menu)
         return;
-    menuRecordCount = 0;
-    const Menu *shown = recordTree(menu, 0);
-    hostRecords.showMenuCount++;
+    const Menu *shown = recordShownMenu(menu);
     if (hostOptions.showMenuAction)
         hostOptions.showMenuAction(shown);
-}
-
-const Menu *hostLastMenu(void)
-{
-    return menuRecordCount ? &menuRecord[0] : NULL;
-}
-
-void resetMenuRecord(void)
-{
-    menuRecordCount = 0;
 }
 
 void menusClear(void)

@@ -7,8 +7,9 @@
 // at once and the open menu is ended, to be opened again with them at the same place. The
 // chosen item's command is posted only after the menu has closed, so the plug-in's rebuild
 // never runs inside it.
-#include "core_internal.h"
-#include "host_core.h"
+#include "host_interactive.h"
+#include "host_program.h"
+#include "host_records.h"
 #include "host_text.h"
 
 #include <stdio.h>

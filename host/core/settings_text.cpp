@@ -1,4 +1,22 @@
-// The line rules of the settings store (see settings_store.cpp for the whole list).
+// The settings files' line rules, which the settings store (settings_store.cpp) and the style
+// file follow:
+// - One setting per line: "key: value". Lines end with LF or CR LF.
+// - The key is the line's text up to and including its first colon. Keys are compared without
+//   regard to the case of ASCII letters, so a value written under "qxsdk.alwaysOnTop:" is what
+//   a read of "qxsdk.alwaysOntop:" gets. Nothing is trimmed from a key.
+// - The value is the rest of the line after the colon and the blanks (spaces, tabs) that follow
+//   it, without the line ending. Nothing else is trimmed: a written value reads back exactly,
+//   trailing spaces included; leading blanks of a value are not kept.
+// - Lines that start with '#' or '!' are comments; lines without a colon are kept and ignored.
+// - Where a key appears twice the first line counts, and it is the one a write replaces, with
+//   the key in the writer's spelling. A write of a new key appends a line (ending like the
+//   file's first line, CR LF in a file without one). Every other byte and line is kept.
+// - A written value's CR and LF become spaces: a value can never add a line. An empty value is
+//   written as the bare key.
+// - A key that could never be read back (no colon at its end, a colon before it, a line break,
+//   or a leading '#' or '!') is not written.
+// - A number is an optional sign and decimal digits, saturating at the int range (hostParseInt);
+//   a boolean is true or false in any letter case; both allow trailing blanks.
 #include "settings_text.h"
 
 #include "host_text.h"

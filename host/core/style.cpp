@@ -1,8 +1,8 @@
 // The host style: the built-in default, the optional style file over it, and the three style
 // functions plug-ins call (GetSettingPtr, CreateStyleFont, MakeStyleGradient).
 //
-// The style file follows the settings store's rules; a missing key or a value it cannot read
-// keeps the built-in value. Keys:
+// The style file follows the settings files' line rules (settings_text.cpp); a missing key or
+// a value it cannot read keeps the built-in value. Keys:
 //   style.gradient:    vertical | horizontal | solid
 //   style.colorFrom:   #RRGGBB   (top or left)
 //   style.colorTo:     #RRGGBB   (bottom or right)
@@ -15,20 +15,19 @@
 //   style.justify:     left | center | right
 //   style.edgeInset:   pixels
 //   style.textMargin:  pixels
-#include "core_internal.h"
-#include "host_core.h"
+#include "style.h"
+
+#include "file_read.h"
+#include "host_program.h"
 #include "host_text.h"
+#include "records.h"
 #include "settings_text.h"
 #include "trace.h"
 
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
 
 static HostStyleRecord currentStyle;
-
-static HFONT fontsMade[HOST_RECORD_FONTS]; // the latest ones, oldest overwritten first
-static int   fontsMadeNext;
 
 void hostDefaultStyle(HostStyleRecord *style)
 {
@@ -148,9 +147,15 @@ bool hostReloadStyle(void)
     hostDefaultStyle(&style);
     bool readable = true;
     if (hostOptions.styleFile[0]) {
-        std::string text;
-        readable = readTextFile(hostOptions.styleFile, &text) == FILE_READ_OK;
-        applyStyleText(&style, text);
+        // A reload may run inside a plug-in's modal loop: nothing std::string throws leaves.
+        try {
+            std::string text;
+            readable = readTextFile(hostOptions.styleFile, &text) == FILE_READ_OK;
+            applyStyleText(&style, text);
+        } catch (...) {
+            hostDefaultStyle(&style);
+            readable = false;
+        }
     }
     currentStyle = style;
     return readable;
@@ -161,31 +166,6 @@ void *GetSettingPtr(int which)
     // The host has one style: every number gets the same record.
     traceCall("GetSettingPtr", "i>p", which, &currentStyle);
     return &currentStyle;
-}
-
-void recordFontMade(HFONT font)
-{
-    hostRecords.fontsMade++;
-    for (int i = 0; i < HOST_RECORD_FONTS; i++)
-        if (fontsMade[i] == font)
-            return; // a handle value the system used again
-    fontsMade[fontsMadeNext] = font;
-    fontsMadeNext = (fontsMadeNext + 1) % HOST_RECORD_FONTS;
-}
-
-void resetFontRecord(void)
-{
-    memset(fontsMade, 0, sizeof fontsMade);
-    fontsMadeNext = 0;
-}
-
-int hostStyleFontsAlive(void)
-{
-    int alive = 0;
-    for (int i = 0; i < HOST_RECORD_FONTS; i++)
-        if (fontsMade[i] && GetObjectType(fontsMade[i]) == OBJ_FONT)
-            alive++;
-    return alive;
 }
 
 static int clampInt(int value, int lower, int upper)

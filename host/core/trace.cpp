@@ -1,6 +1,6 @@
 #include "trace.h"
 
-#include "host_core.h"
+#include "host_program.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,6 +1,8 @@
 // Window services for plug-ins: transparency, snapping to the screen's edges, sticky windows.
-#include "core_internal.h"
-#include "host_core.h"
+#include "window_services.h"
+
+#include "host_api.h"
+#include "host_records.h"
 #include "trace.h"
 
 #include <limits.h>
