@@ -1,5 +1,5 @@
-// The reference host's core, for the program that runs it (host/main.cpp, and the test hosts
-// in the same part): its options, starting and stopping it, quitting, command texts from other
+// The reference host's core, for the program that runs it (host/main.cpp; the test hosts run
+// it the same way): its options, starting and stopping it, quitting, command texts from other
 // threads and other programs, and the style. The host functions plug-ins call are declared in
 // host_api.h.
 //
