@@ -91,7 +91,7 @@ static void readSettings(void)
     baseline.pluginToggle = ReadBool(path, "qxsdk.pluginToggle:", true);
     baseline.useSlit = ReadBool(path, "qxsdk.useSlit:", true);
     const char *text = ReadString(path, "qxsdk.windowText:", "qxSDK 0.2");
-    copyText(baseline.windowText, sizeof baseline.windowText, text);
+    hostCopyText(baseline.windowText, sizeof baseline.windowText, text);
 }
 
 static void placeWindow(void)

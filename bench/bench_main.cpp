@@ -125,7 +125,7 @@ static bool startHost(const Paths &paths)
 {
     HostOptions options;
     hostDefaultOptions(&options);
-    copyText(options.settingsFolder, sizeof options.settingsFolder, paths.settingsFolder.c_str());
+    hostCopyText(options.settingsFolder, sizeof options.settingsFolder, paths.settingsFolder.c_str());
     options.slit = false;
     // Recorded, never acted on: nothing starts, opens or blocks.
     options.executeAction = NULL;

@@ -2,7 +2,7 @@
 // message loop, and at the end stops and unloads them in reverse order. With --send it is
 // instead the messenger that hands one command text to the running host.
 #include "ansi_path.h"
-#include "host_core.h"
+#include "host_program.h"
 #include "host_text.h"
 
 #include <stdio.h>
@@ -72,7 +72,7 @@ static bool isHelp(const char *argument)
 {
     return strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0 ||
            strcmp(argument, "-?") == 0 || strcmp(argument, "/?") == 0 ||
-           equalsIgnoreCase(argument, "/help");
+           hostEqualsIgnoreCase(argument, "/help");
 }
 
 // The option's value, or null when there is none: the end of the line or the next option.
@@ -94,7 +94,7 @@ static int takeValue(int argc, char **argv, int *at, char *buffer, size_t size,
     }
     if (strlen(value) >= size)
         return usageError(tooLong, NULL);
-    copyText(buffer, size, value);
+    hostCopyText(buffer, size, value);
     ++*at;
     return 0;
 }
@@ -110,7 +110,7 @@ static int takePath(int argc, char **argv, int *at, char *buffer, size_t size,
     DWORD n = GetFullPathNameA(buffer, sizeof full, full, NULL);
     if (n == 0 || n >= sizeof full)
         return usageError(tooLong, NULL);
-    copyText(buffer, size, full);
+    hostCopyText(buffer, size, full);
     return 0;
 }
 
@@ -169,7 +169,7 @@ static int takeSettingsFolder(int argc, char **argv, int *at, char *folder, size
                 ansi, (unsigned)length, SETTINGS_FOLDER_MAX);
         return 2;
     }
-    copyText(folder, size, ansi);
+    hostCopyText(folder, size, ansi);
     return 0;
 }
 
@@ -383,7 +383,7 @@ static bool claimName(const char *name)
     char mutexName[32 + 2 * HOST_NAME_SIZE] = "QuenmoorHostName-";
     size_t at = strlen(mutexName);
     for (const char *c = name; *c && at + 2 < sizeof mutexName; c++) {
-        unsigned char byte = (unsigned char)asciiLower(*c);
+        unsigned char byte = (unsigned char)hostAsciiLower(*c);
         mutexName[at++] = hex[byte >> 4];
         mutexName[at++] = hex[byte & 15];
     }

@@ -1,20 +1,24 @@
-// The core's options, start and stop, and the records tests read.
-#include "core_internal.h"
-#include "host_core.h"
+// The core's start and stop: the one file that calls into every part's start and stop; no part
+// calls back into it.
+#include "host_interactive.h"
+#include "host_program.h"
 #include "host_text.h"
+#include "input_box.h"
+#include "main_window.h"
+#include "menus.h"
+#include "quit.h"
 #include "settings_store.h"
+#include "slit.h"
+#include "window_services.h"
 
 #include <string.h>
-
-HostOptions hostOptions;
-HostRecords hostRecords;
 
 static bool running;
 
 void hostDefaultOptions(HostOptions *options)
 {
     memset(options, 0, sizeof *options);
-    copyText(options->editor, sizeof options->editor, "notepad.exe");
+    hostCopyText(options->editor, sizeof options->editor, "notepad.exe");
     options->slit = true;
     options->executeAction = hostExecuteWithShell;
     options->openEditorAction = hostOpenEditorWithShell;
@@ -73,25 +77,4 @@ void hostPumpMessages(void)
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-}
-
-void recordMessage(int receiver, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (hostRecords.messageCount >= HOST_RECORD_MESSAGES) {
-        hostRecords.dropped++;
-        return;
-    }
-    HostMessageRecord *record = &hostRecords.messages[hostRecords.messageCount++];
-    record->receiver = receiver;
-    record->message = message;
-    record->wParam = wParam;
-    record->lParam = lParam;
-}
-
-void hostResetRecords(void)
-{
-    memset(&hostRecords, 0, sizeof hostRecords);
-    memset(&hostSettingsRecord, 0, sizeof hostSettingsRecord);
-    resetMenuRecord();
-    resetFontRecord();
 }

@@ -1,9 +1,9 @@
-// What the host tells plug-ins about itself (its window is in host_window.cpp): version text,
-// settings file path, editor, and starting programs.
+// What the host tells plug-ins about itself (its window is in main_window.cpp): version text,
+// settings file path, editor, and starting programs (the shell's part in shell_actions.cpp).
 #include "ansi_path.h"
-#include "core_internal.h"
-#include "host_core.h"
+#include "host_program.h"
 #include "host_text.h"
+#include "records.h"
 #include "trace.h"
 
 #include <stdio.h>
@@ -15,13 +15,7 @@
 const char *GetQXVersion(void)
 {
     const char *version = hostOptions.tessik ? TESSIK_VERSION : HOST_VERSION;
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "GetQXVersion");
-        traceReturns(&line);
-        traceText(&line, version);
-        traceEnd(&line);
-    }
+    traceCall("GetQXVersion", ">t", version);
     return version;
 }
 
@@ -51,15 +45,15 @@ BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
         char folder[MAX_PATH];
         bool found = true;
         if (hostOptions.settingsFolder[0])
-            copyText(folder, sizeof folder, hostOptions.settingsFolder);
+            hostCopyText(folder, sizeof folder, hostOptions.settingsFolder);
         else
             found = moduleFolder(module, folder, sizeof folder);
         if (found && fileName) {
             size_t n = strlen(folder);
             bool separated = n == 0 || folder[n - 1] == '\\' || folder[n - 1] == '/';
-            whole = appendText(path, MAX_PATH, folder) &&
-                    (separated || appendText(path, MAX_PATH, "\\")) &&
-                    appendText(path, MAX_PATH, fileName);
+            whole = hostAppendText(path, MAX_PATH, folder) &&
+                    (separated || hostAppendText(path, MAX_PATH, "\\")) &&
+                    hostAppendText(path, MAX_PATH, fileName);
             if (!whole) {
                 path[0] = '\0';
                 fprintf(stderr, "quenmoor: %s%s%s does not fit in %d characters; the plug-in "
@@ -72,54 +66,15 @@ BOOL FindRCFile(char *path, const char *fileName, HINSTANCE module)
                     fileName ? fileName : "(no name)");
         }
     }
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "FindRCFile");
-        traceText(&line, path);
-        traceText(&line, fileName);
-        tracePointer(&line, module);
-        traceReturns(&line);
-        traceBool(&line, whole);
-        traceEnd(&line);
-    }
+    traceCall("FindRCFile", "ttp>b", path, fileName, module, whole);
     return whole;
 }
 
 void GetQuenmoorEditor(char *editor)
 {
     if (editor)
-        copyText(editor, MAX_PATH, hostOptions.editor);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "GetQuenmoorEditor");
-        tracePointer(&line, editor);
-        traceReturns(&line);
-        traceText(&line, editor ? editor : NULL);
-        traceEnd(&line);
-    }
-}
-
-BOOL hostExecuteWithShell(HWND owner, const char *verb, const char *program,
-                          const char *arguments, const char *directory, int show)
-{
-    return (INT_PTR)ShellExecuteA(owner, verb, program, arguments, directory, show) > 32;
-}
-
-static void recordExecute(HWND owner, const char *verb, const char *program,
-                          const char *arguments, const char *directory, int show, bool quiet)
-{
-    if (hostRecords.executeCount >= HOST_RECORD_REQUESTS) {
-        hostRecords.dropped++;
-        return;
-    }
-    HostExecuteRecord *record = &hostRecords.executes[hostRecords.executeCount++];
-    record->owner = owner;
-    copyText(record->verb, sizeof record->verb, verb);
-    copyText(record->program, sizeof record->program, program);
-    copyText(record->arguments, sizeof record->arguments, arguments);
-    copyText(record->directory, sizeof record->directory, directory);
-    record->show = show;
-    record->quiet = quiet;
+        hostCopyText(editor, MAX_PATH, hostOptions.editor);
+    traceCall("GetQuenmoorEditor", "p>t", editor, editor);
 }
 
 BOOL QXExecute(HWND owner, const char *verb, const char *program, const char *arguments,
@@ -129,20 +84,8 @@ BOOL QXExecute(HWND owner, const char *verb, const char *program, const char *ar
     BOOL started = program != NULL; // recorded only, it counts as started
     if (hostOptions.executeAction && program)
         started = hostOptions.executeAction(owner, verb, program, arguments, directory, show);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "QXExecute");
-        tracePointer(&line, owner);
-        traceText(&line, verb);
-        traceText(&line, program);
-        traceText(&line, arguments);
-        traceText(&line, directory);
-        traceInt(&line, show);
-        traceBool(&line, quiet);
-        traceReturns(&line);
-        traceBool(&line, started);
-        traceEnd(&line);
-    }
+    traceCall("QXExecute", "pttttib>b", owner, verb, program, arguments, directory, show, quiet,
+              started);
     if (!started && !quiet)
         fprintf(stderr, "quenmoor: could not start %s\n", program ? program : "(no program)");
     return started;

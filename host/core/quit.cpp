@@ -1,10 +1,11 @@
 // Quitting whatever modal loop is running. The system's menu and move/size loops take a posted
 // WM_QUIT out of the queue and do not post it again, and a message box's loop holds it up: so
-// a quit ends those loops itself (menus, the capture of a move or size, dialog boxes, the input
-// box) and repeats the quit from a thread timer, which every such loop dispatches, until the
-// host's own loop has it.
-#include "core_internal.h"
-#include "host_core.h"
+// a quit ends those loops itself (menus, the capture of a move or size, dialog boxes) and
+// repeats the quit from a thread timer, which every such loop dispatches, until the host's own
+// loop has it. The input box's own loop ends on hostQuitRequested.
+#include "quit.h"
+
+#include "host_program.h"
 
 #include <string.h>
 
@@ -13,10 +14,7 @@ enum { QUIT_REPEAT_MS = 20 };
 static bool     quitRequested;
 static UINT_PTR quitTimer;
 
-// Wine's X11 driver waits up to 2 s for a window manager to confirm each captioned window it
-// hides, and under Xvfb none runs: a box a quit ends is marked hidden first, so that it goes
-// away with its destruction, without that wait.
-static void markHidden(HWND window)
+void quitMarkHidden(HWND window)
 {
     LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
     SetWindowLongPtrA(window, GWL_STYLE, style & ~(LONG_PTR)WS_VISIBLE);
@@ -27,7 +25,7 @@ static BOOL CALLBACK endDialog(HWND window, LPARAM)
     char name[16];
     // "#32770": the dialog class, message boxes included.
     if (GetClassNameA(window, name, sizeof name) && strcmp(name, "#32770") == 0) {
-        markHidden(window);
+        quitMarkHidden(window);
         EndDialog(window, IDCANCEL);
     }
     return TRUE;
@@ -42,11 +40,6 @@ static void endModalLoops(void)
         ReleaseCapture();
     }
     EnumThreadWindows(GetCurrentThreadId(), endDialog, 0);
-    HWND box = hostOpenInputBox();
-    if (box) {
-        markHidden(box);
-        PostMessageA(box, WM_CLOSE, 0, 0);
-    }
 }
 
 static void CALLBACK onQuitTick(HWND, UINT, UINT_PTR, DWORD)
@@ -67,6 +60,14 @@ void hostRequestQuit(void)
 bool hostQuitRequested(void)
 {
     return quitRequested;
+}
+
+void quitByOption(void)
+{
+    if (hostOptions.quitAction)
+        hostOptions.quitAction();
+    else
+        hostRequestQuit();
 }
 
 void quitReset(void)

@@ -1,44 +1,27 @@
 #include "trace.h"
 
-#include "host_core.h"
+#include "host_program.h"
 
+#include <stdarg.h>
 #include <stdio.h>
-#include <string.h>
 
 enum { TRACE_TEXT_SHOWN = 120 }; // characters of a text argument shown before "..."
 
-bool traceOn(void)
-{
-    return hostOptions.trace;
-}
+struct TraceLine {
+    char   text[1024];
+    size_t length;
+};
 
 static void put(TraceLine *line, const char *text)
 {
-    // One byte stays free for the line feed of traceEnd.
+    // One byte stays free for the line feed.
     while (*text && line->length + 2 < sizeof line->text)
         line->text[line->length++] = *text++;
     line->text[line->length] = '\0';
 }
 
-static void separate(TraceLine *line)
+static void putText(TraceLine *line, const char *text)
 {
-    if (!line->closed && line->arguments++ > 0)
-        put(line, ", ");
-}
-
-void traceBegin(TraceLine *line, const char *function)
-{
-    line->length = 0;
-    line->arguments = 0;
-    line->closed = false;
-    line->text[0] = '\0';
-    put(line, function);
-    put(line, "(");
-}
-
-void traceText(TraceLine *line, const char *text)
-{
-    separate(line);
     if (!text) {
         put(line, "NULL");
         return;
@@ -59,46 +42,68 @@ void traceText(TraceLine *line, const char *text)
     put(line, text[shown] ? "\"..." : "\"");
 }
 
-void traceInt(TraceLine *line, long long value)
-{
-    char number[32];
-    snprintf(number, sizeof number, "%lld", value);
-    separate(line);
-    put(line, number);
-}
-
-void traceBool(TraceLine *line, bool value)
-{
-    separate(line);
-    put(line, value ? "true" : "false");
-}
-
-void tracePointer(TraceLine *line, const void *pointer)
+static void putPointer(TraceLine *line, const void *pointer)
 {
     char number[32];
     snprintf(number, sizeof number, "%p", pointer);
-    separate(line);
     put(line, pointer ? number : "NULL");
 }
 
-void traceWord(TraceLine *line, const char *word)
+static void putRect(TraceLine *line, const RECT *rect)
 {
-    separate(line);
-    put(line, word);
+    char area[80] = "NULL";
+    if (rect)
+        snprintf(area, sizeof area, "{%ld, %ld, %ld, %ld}", (long)rect->left, (long)rect->top,
+                 (long)rect->right, (long)rect->bottom);
+    put(line, area);
 }
 
-void traceReturns(TraceLine *line)
+// One argument of the kind letter names; false for a letter that names none.
+static bool putArgument(TraceLine *line, char kind, va_list *arguments)
 {
-    put(line, ") -> ");
-    line->closed = true;
+    char number[32];
+    switch (kind) {
+    case 't': putText(line, va_arg(*arguments, const char *)); return true;
+    case 'w': put(line, va_arg(*arguments, const char *)); return true;
+    case 'i':
+        snprintf(number, sizeof number, "%d", va_arg(*arguments, int));
+        put(line, number);
+        return true;
+    case 'b': put(line, va_arg(*arguments, int) ? "true" : "false"); return true;
+    case 'p': putPointer(line, va_arg(*arguments, const void *)); return true;
+    case 'r': putRect(line, va_arg(*arguments, const RECT *)); return true;
+    }
+    return false;
 }
 
-void traceEnd(TraceLine *line)
+void traceCall(const char *function, const char *signature, ...)
 {
-    if (!line->closed)
-        put(line, ")");
-    line->text[line->length++] = '\n';
-    line->text[line->length] = '\0';
-    fputs(line->text, stderr);
+    if (!hostOptions.trace)
+        return;
+    TraceLine line;
+    line.length = 0;
+    line.text[0] = '\0';
+    put(&line, function);
+    put(&line, "(");
+    va_list arguments;
+    va_start(arguments, signature);
+    bool closed = false;
+    for (const char *kind = signature; *kind; kind++) {
+        if (*kind == '>') {
+            put(&line, ") -> ");
+            closed = true;
+            continue;
+        }
+        if (!closed && kind != signature)
+            put(&line, ", ");
+        if (!putArgument(&line, *kind, &arguments))
+            break;
+    }
+    va_end(arguments);
+    if (!closed)
+        put(&line, ")");
+    line.text[line.length++] = '\n';
+    line.text[line.length] = '\0';
+    fputs(line.text, stderr);
     fflush(stderr);
 }

@@ -125,7 +125,8 @@ extern "C" int beginPluginEx(HINSTANCE instance, HWND slit)
                                        WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                        0, 0, 0, 0, NULL, NULL, hInstance, NULL);
     if (!state.hwndPlugin) {
-        // Say so rather than run without a window; the start guard stays set.
+        // Fail the start rather than run without a window: the host hears it from the result
+        // (quenmoor.exe names the plug-in that did not start). The start guard stays set.
         if (state.hFont)
             DeleteObject(state.hFont);
         state.hFont = NULL;

@@ -3,8 +3,12 @@
 // as it was (parent, style, extended style, topmost state and position), SLIT_MSG_RELAYOUT
 // lays the column out again, as does a change of the screen or its work area. The slit shows
 // only while it holds a window.
-#include "core_internal.h"
-#include "host_core.h"
+#include "slit.h"
+
+#include "host_program.h"
+#include "records.h"
+#include "style.h"
+#include "work_area.h"
 
 #include <string.h>
 
@@ -78,8 +82,9 @@ static void layoutSlit(void)
     int columnWidth = 0;
     long long columnHeight = 0;
     for (int i = 0; i < dockedCount; i++) {
-        RECT rect;
-        GetWindowRect(docked[i].window, &rect);
+        RECT rect; // a window that gives no rectangle takes no room
+        if (!GetWindowRect(docked[i].window, &rect))
+            SetRectEmpty(&rect);
         widths[i] = extentOf(rect.left, rect.right);
         heights[i] = extentOf(rect.top, rect.bottom);
         if (widths[i] > columnWidth)
@@ -128,8 +133,9 @@ static LRESULT onDock(HWND window)
         entry->oldExStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
         entry->oldParent = (entry->oldStyle & WS_CHILD) ? GetAncestor(window, GA_PARENT) : NULL;
         entry->wasTopmost = (entry->oldExStyle & WS_EX_TOPMOST) != 0;
-        RECT rect;
-        GetWindowRect(window, &rect);
+        RECT rect; // given back at the screen's origin when not known
+        if (!GetWindowRect(window, &rect))
+            SetRectEmpty(&rect);
         entry->oldPosition.x = rect.left;
         entry->oldPosition.y = rect.top;
         if (entry->oldParent)
@@ -217,8 +223,8 @@ static LRESULT onPaint(HWND window)
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
-    GetClientRect(window, &client);
-    drawStyleGradient(dc, &client, hostStyle(), true);
+    if (GetClientRect(window, &client))
+        drawStyleGradient(dc, &client, hostStyle(), true);
     EndPaint(window, &paint);
     return 0;
 }

@@ -1,8 +1,8 @@
 // The host style: the built-in default, the optional style file over it, and the three style
 // functions plug-ins call (GetSettingPtr, CreateStyleFont, MakeStyleGradient).
 //
-// The style file follows the settings store's rules; a missing key or a value it cannot read
-// keeps the built-in value. Keys:
+// The style file follows the settings files' line rules (settings_text.cpp); a missing key or
+// a value it cannot read keeps the built-in value. Keys:
 //   style.gradient:    vertical | horizontal | solid
 //   style.colorFrom:   #RRGGBB   (top or left)
 //   style.colorTo:     #RRGGBB   (bottom or right)
@@ -15,20 +15,19 @@
 //   style.justify:     left | center | right
 //   style.edgeInset:   pixels
 //   style.textMargin:  pixels
-#include "core_internal.h"
-#include "host_core.h"
+#include "style.h"
+
+#include "file_read.h"
+#include "host_program.h"
 #include "host_text.h"
+#include "records.h"
 #include "settings_text.h"
 #include "trace.h"
 
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
 
 static HostStyleRecord currentStyle;
-
-static HFONT fontsMade[HOST_RECORD_FONTS]; // the latest ones, oldest overwritten first
-static int   fontsMadeNext;
 
 void hostDefaultStyle(HostStyleRecord *style)
 {
@@ -43,7 +42,7 @@ void hostDefaultStyle(HostStyleRecord *style)
     style->fontHeight = 13;
     style->fontWeight = FW_NORMAL;
     style->justify = DT_CENTER;
-    copyText(style->fontName, sizeof style->fontName, "Tahoma");
+    hostCopyText(style->fontName, sizeof style->fontName, "Tahoma");
     style->textMargin = 2;
     style->borderWidth = 1;
 }
@@ -70,7 +69,7 @@ static bool parseColor(const std::string &value, COLORREF *color)
     for (int i = 0; i < 3; i++) {
         unsigned number = 0;
         for (int j = 0; j < 2; j++) {
-            char c = asciiLower(text[1 + 2 * i + j]);
+            char c = hostAsciiLower(text[1 + 2 * i + j]);
             int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                                                                                   : -1;
             if (digit < 0)
@@ -94,7 +93,7 @@ static bool parseWord(const std::string &value, const StyleWord *words, int coun
 {
     std::string text = trimmedEnd(value);
     for (int i = 0; i < count; i++)
-        if (equalsIgnoreCase(text.c_str(), words[i].word)) {
+        if (hostEqualsIgnoreCase(text.c_str(), words[i].word)) {
             *result = words[i].value;
             return true;
         }
@@ -126,7 +125,7 @@ static void applyStyleText(HostStyleRecord *style, const std::string &text)
     if (settingsFindValue(text, "style.borderWidth:", &value) && settingsParseInt(value, &number))
         style->borderWidth = number;
     if (settingsFindValue(text, "style.font:", &value) && !trimmedEnd(value).empty())
-        copyText(style->fontName, sizeof style->fontName, trimmedEnd(value).c_str());
+        hostCopyText(style->fontName, sizeof style->fontName, trimmedEnd(value).c_str());
     if (settingsFindValue(text, "style.fontHeight:", &value) && settingsParseInt(value, &number))
         style->fontHeight = number;
     if (settingsFindValue(text, "style.fontWeight:", &value) &&
@@ -148,9 +147,15 @@ bool hostReloadStyle(void)
     hostDefaultStyle(&style);
     bool readable = true;
     if (hostOptions.styleFile[0]) {
-        std::string text;
-        readable = readTextFile(hostOptions.styleFile, &text) == FILE_READ_OK;
-        applyStyleText(&style, text);
+        // A reload may run inside a plug-in's modal loop: nothing std::string throws leaves.
+        try {
+            std::string text;
+            readable = readTextFile(hostOptions.styleFile, &text) == FILE_READ_OK;
+            applyStyleText(&style, text);
+        } catch (...) {
+            hostDefaultStyle(&style);
+            readable = false;
+        }
     }
     currentStyle = style;
     return readable;
@@ -159,40 +164,8 @@ bool hostReloadStyle(void)
 void *GetSettingPtr(int which)
 {
     // The host has one style: every number gets the same record.
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "GetSettingPtr");
-        traceInt(&line, which);
-        traceReturns(&line);
-        tracePointer(&line, &currentStyle);
-        traceEnd(&line);
-    }
+    traceCall("GetSettingPtr", "i>p", which, &currentStyle);
     return &currentStyle;
-}
-
-void recordFontMade(HFONT font)
-{
-    hostRecords.fontsMade++;
-    for (int i = 0; i < HOST_RECORD_FONTS; i++)
-        if (fontsMade[i] == font)
-            return; // a handle value the system used again
-    fontsMade[fontsMadeNext] = font;
-    fontsMadeNext = (fontsMadeNext + 1) % HOST_RECORD_FONTS;
-}
-
-void resetFontRecord(void)
-{
-    memset(fontsMade, 0, sizeof fontsMade);
-    fontsMadeNext = 0;
-}
-
-int hostStyleFontsAlive(void)
-{
-    int alive = 0;
-    for (int i = 0; i < HOST_RECORD_FONTS; i++)
-        if (fontsMade[i] && GetObjectType(fontsMade[i]) == OBJ_FONT)
-            alive++;
-    return alive;
 }
 
 static int clampInt(int value, int lower, int upper)
@@ -212,18 +185,11 @@ HFONT CreateStyleFont(void *style)
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    copyTextN(font.lfFaceName, sizeof font.lfFaceName, record->fontName, sizeof record->fontName);
+    hostCopyTextN(font.lfFaceName, sizeof font.lfFaceName, record->fontName, sizeof record->fontName);
     HFONT made = CreateFontIndirectA(&font);
     if (made)
         recordFontMade(made);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "CreateStyleFont");
-        tracePointer(&line, style);
-        traceReturns(&line);
-        tracePointer(&line, made);
-        traceEnd(&line);
-    }
+    traceCall("CreateStyleFont", "p>p", style, made);
     return made;
 }
 
@@ -311,25 +277,9 @@ static void drawBorderBands(HDC dc, const RECT *whole, const RECT *visible,
     fillVisiblePart(dc, right - width, top + width, right, bottom - width, visible, color);
 }
 
-static void traceGradient(HDC dc, const RECT *rect, void *style, bool drawBorder)
-{
-    char area[80] = "NULL";
-    if (rect)
-        snprintf(area, sizeof area, "{%ld, %ld, %ld, %ld}", (long)rect->left, (long)rect->top,
-                 (long)rect->right, (long)rect->bottom);
-    TraceLine line;
-    traceBegin(&line, "MakeStyleGradient");
-    tracePointer(&line, dc);
-    traceWord(&line, area);
-    tracePointer(&line, style);
-    traceBool(&line, drawBorder);
-    traceEnd(&line);
-}
-
 void MakeStyleGradient(HDC dc, RECT *rect, void *style, bool drawBorder)
 {
-    if (traceOn())
-        traceGradient(dc, rect, style, drawBorder);
+    traceCall("MakeStyleGradient", "prpb", dc, rect, style, drawBorder);
     drawStyleGradient(dc, rect, style ? (const HostStyleRecord *)style : &currentStyle,
                       drawBorder);
 }

@@ -7,11 +7,11 @@
 // at once and the open menu is ended, to be opened again with them at the same place. The
 // chosen item's command is posted only after the menu has closed, so the plug-in's rebuild
 // never runs inside it.
-#include "core_internal.h"
-#include "host_core.h"
+#include "host_interactive.h"
+#include "host_program.h"
+#include "host_records.h"
 #include "host_text.h"
 
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -47,7 +47,7 @@ static void menuLabel(char *out, size_t size, const char *label, const char *suf
         out[n++] = *c;
     }
     out[n] = '\0';
-    appendText(out, size, suffix);
+    hostAppendText(out, size, suffix);
 }
 
 static HMENU buildPopup(const Menu *menu, bool withTitle, PopupChoices *choices, int depth)
@@ -72,7 +72,7 @@ static HMENU buildPopup(const Menu *menu, bool withTitle, PopupChoices *choices,
             if (item->kind == MENU_ITEM_INT)
                 snprintf(suffix, sizeof suffix, ": %d...", item->value);
             else if (item->kind == MENU_ITEM_STRING)
-                copyText(suffix, sizeof suffix, "...");
+                hostCopyText(suffix, sizeof suffix, "...");
             menuLabel(label, sizeof label, item->label, suffix);
             if (choices->count >= POPUP_MAX_CHOICES) {
                 AppendMenuA(popup, MF_STRING | MF_GRAYED, 0, label);
@@ -114,7 +114,7 @@ static void runPopup(HMENU menu, POINT at, const char *id)
     MenuItem chosen;
     bool haveChoice = false;
     popupRunning = true;
-    copyText(openId, sizeof openId, id);
+    hostCopyText(openId, sizeof openId, id);
     while (menu) {
         openMenu = menu;
         openAt = at;
@@ -172,7 +172,7 @@ void hostShowMenuAsPopup(const Menu *shown)
             DestroyMenu(replacement);
         replacement = buildPopup(shown, true, spare, 0);
         replacementAt = shown->popup ? cursorPosition() : openAt;
-        copyText(openId, sizeof openId, shown->id);
+        hostCopyText(openId, sizeof openId, shown->id);
         EndMenu();
         return;
     }
@@ -209,32 +209,6 @@ static const MenuItem *findItem(const Menu *menu, const char *label, int depth)
     return NULL;
 }
 
-bool hostParseIntInRange(const char *text, int minimum, int maximum, int *value)
-{
-    if (!text)
-        return false;
-    const char *c = text;
-    bool negative = *c == '-';
-    if (*c == '-' || *c == '+')
-        c++;
-    if (!*c)
-        return false;
-    long long number = 0;
-    for (; *c; c++) {
-        if (*c < '0' || *c > '9')
-            return false;
-        number = number * 10 + (*c - '0');
-        if (number > (long long)INT_MAX + 1)
-            return false;
-    }
-    if (negative)
-        number = -number;
-    if (number < minimum || number > maximum)
-        return false;
-    *value = (int)number;
-    return true;
-}
-
 // The text a click on item sends, posted. With no answer: the value the item shows, or, when
 // ask is set, what the user types into the input box (Cancel sends nothing).
 static bool chooseItem(const MenuItem *item, const char *answer, bool ask)
@@ -242,7 +216,7 @@ static bool chooseItem(const MenuItem *item, const char *answer, bool ask)
     if (!item)
         return false;
     char text[HOST_COMMAND_MAX + 1];
-    copyText(text, sizeof text, item->command);
+    hostCopyText(text, sizeof text, item->command);
     char typed[MENU_TEXT_SIZE];
     char prompt[MENU_LABEL_SIZE + 64];
     switch (item->kind) {
@@ -263,7 +237,7 @@ static bool chooseItem(const MenuItem *item, const char *answer, bool ask)
         if (!hostParseIntInRange(answer ? answer : shown, item->minimum, item->maximum, &number))
             return false;
         snprintf(shown, sizeof shown, " %d", number);
-        return appendText(text, sizeof text, shown) && hostPostCommand(text);
+        return hostAppendText(text, sizeof text, shown) && hostPostCommand(text);
     }
     case MENU_ITEM_STRING:
         if (!answer && ask) {
@@ -272,8 +246,8 @@ static bool chooseItem(const MenuItem *item, const char *answer, bool ask)
                 return false;
             answer = typed;
         }
-        return appendText(text, sizeof text, " ") &&
-               appendText(text, sizeof text, answer ? answer : item->text) &&
+        return hostAppendText(text, sizeof text, " ") &&
+               hostAppendText(text, sizeof text, answer ? answer : item->text) &&
                hostPostCommand(text);
     }
     return false;

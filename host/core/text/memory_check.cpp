@@ -1,50 +1,6 @@
-#include "host_text.h"
+#include "memory_check.h"
 
 #include <windows.h>
-#include <string.h>
-
-void copyText(char *dest, size_t size, const char *source)
-{
-    copyTextN(dest, size, source, (size_t)-1);
-}
-
-void copyTextN(char *dest, size_t size, const char *source, size_t sourceMax)
-{
-    if (!dest || size == 0)
-        return;
-    size_t n = 0;
-    if (source)
-        while (n + 1 < size && n < sourceMax && source[n])
-            n++;
-    if (n)
-        memcpy(dest, source, n);
-    dest[n] = '\0';
-}
-
-bool appendText(char *dest, size_t size, const char *source)
-{
-    if (!dest || size == 0)
-        return false;
-    size_t used = strnlen(dest, size - 1);
-    copyText(dest + used, size - used, source);
-    return !source || strlen(source) < size - used;
-}
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoreCase(const char *a, const char *b)
-{
-    if (!a || !b)
-        return a == b;
-    while (*a && asciiLower(*a) == asciiLower(*b)) {
-        a++;
-        b++;
-    }
-    return asciiLower(*a) == asciiLower(*b);
-}
 
 static const DWORD READABLE_PAGES = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
                                     PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |

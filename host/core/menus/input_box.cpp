@@ -1,9 +1,13 @@
 // The input box an int or string menu item asks with: a small modal window made with
 // CreateWindow (no dialog resource), a prompt, an edit field, OK and Cancel, run by a loop of
 // its own on the host's thread.
-#include "core_internal.h"
-#include "host_core.h"
+#include "input_box.h"
+
+#include "host_interactive.h"
+#include "host_program.h"
 #include "host_text.h"
+#include "quit.h"
+#include "work_area.h"
 
 #include <string.h>
 
@@ -131,7 +135,8 @@ static HWND makeBox(InputBox *box, const char *title, const char *prompt, const 
         return NULL;
     box->window = window;
     RECT client;
-    GetClientRect(window, &client);
+    if (!GetClientRect(window, &client))
+        SetRect(&client, 0, 0, INPUT_BOX_WIDTH, INPUT_BOX_HEIGHT); // the frame's size, near enough
     int width = client.right - 20;
     addControl(window, "STATIC", prompt, SS_LEFT | SS_NOPREFIX, INPUT_PROMPT_ID, 10, 8, width,
                16);
@@ -153,9 +158,9 @@ static HWND makeBox(InputBox *box, const char *title, const char *prompt, const 
 bool hostAskText(const char *title, const char *prompt, const char *initial, int minimum,
                  int maximum, char *answer, size_t size)
 {
-    if (openBox || !hostMainWindow() || !registerBoxClass())
+    if (openBox || hostQuitRequested() || !hostMainWindow() || !registerBoxClass())
         return false;
-    static InputBox box; // its text is too big for the stack of a nested handler
+    InputBox box; // openBox points here only until this call returns
     memset(&box, 0, sizeof box);
     box.minimum = minimum;
     box.maximum = maximum;
@@ -174,15 +179,21 @@ bool hostAskText(const char *title, const char *prompt, const char *initial, int
             box.state = BOX_CANCELLED;
             break;
         }
-        if (IsDialogMessageA(box.window, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+        if (!IsDialogMessageA(box.window, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        // A quit asked for by anything the loop dispatched (its repeat timer included) ends
+        // the box too.
+        if (hostQuitRequested())
+            box.state = BOX_CANCELLED;
     }
+    if (hostQuitRequested())
+        quitMarkHidden(box.window);
     DestroyWindow(box.window);
     openBox = NULL;
     if (box.state != BOX_OK)
         return false;
-    copyText(answer, size, box.text);
+    hostCopyText(answer, size, box.text);
     return true;
 }

@@ -1,25 +1,12 @@
-// The settings store: ReadInt, ReadBool, ReadString, WriteInt, WriteBool, WriteString.
+// The settings store: ReadInt, ReadBool, ReadString, WriteInt, WriteBool, WriteString, over
+// files whose lines follow the rules written out at the top of settings_text.cpp.
 //
-// The file's rules:
-// - One setting per line: "key: value". Lines end with LF or CR LF.
-// - The key is the line's text up to and including its first colon. Keys are compared without
-//   regard to the case of ASCII letters, so a value written under "qxsdk.alwaysOnTop:" is what
-//   a read of "qxsdk.alwaysOntop:" gets. Nothing is trimmed from a key.
-// - The value is the rest of the line after the colon and the blanks (spaces, tabs) that follow
-//   it, without the line ending. Nothing else is trimmed: a written value reads back exactly,
-//   trailing spaces included; leading blanks of a value are not kept.
-// - Lines that start with '#' or '!' are comments; lines without a colon are kept and ignored.
-// - Where a key appears twice the first line counts, and it is the one a write replaces, with
-//   the key in the writer's spelling. A write of a new key appends a line (ending like the
-//   file's first line, CR LF in a file without one). Every other byte and line is kept.
-// - A written value's CR and LF become spaces: a value can never add a line. An empty value is
-//   written as the bare key.
-// - A key that could never be read back (no colon at its end, a colon before it, a line break,
-//   or a leading '#' or '!') is not written.
+// The files' rules:
 // - Every write goes to a temporary file beside it (temporaryPathOf), which then replaces the
-//   file (MoveFileEx), so a failed write leaves the old file whole. The read, change and replace of a write hold a named mutex
-//   made from the file's full path in one letter case, so that writers in other processes (and
-//   other threads) take turns and none loses another's change.
+//   file (MoveFileEx), so a failed write leaves the old file whole. The read, change and
+//   replace of a write hold a named mutex made from the file's full path in one letter case,
+//   so that writers in other processes (and other threads) take turns and none loses another's
+//   change.
 // - A file that another program holds open is waited for, a bounded time; a write that still
 //   cannot land is kept (settings_store.h), reported on stderr, and tried again until it lands.
 //   While a file is known to be held, further reads and writes of it try once, without waiting.
@@ -27,17 +14,18 @@
 //   same; a reload (hostSettingsRecheck) reads the file again anyway. A file that exists but
 //   cannot be opened now is answered from the content last read from it, never from defaults
 //   (defaults only when it was never read). Kept writes show in reads over that content.
-// - A file that can never be read as it is (a folder, larger than SETTINGS_FILE_LIMIT) gives the
+// - A file that can never be read as it is (a folder, larger than TEXT_FILE_LIMIT) gives the
 //   defaults to reads, and writes to it are kept, never written over what could not be read.
-// - ReadInt takes an optional sign and decimal digits, saturating at the int range; ReadBool
-//   takes true or false in any letter case; both allow trailing blanks. Anything else, and a
-//   missing key or file, gives the default.
+// - A missing key or file, or a value that is no number (ReadInt) or boolean (ReadBool), gives
+//   the default.
 // - ReadString's result stays valid until the next ReadString. A missing key gives a copy of
 //   the default (an empty text for a null default).
-#include "core_internal.h"
+#include "settings_store.h"
+
+#include "file_read.h"
 #include "host_api.h"
 #include "host_text.h"
-#include "settings_store.h"
+#include "records.h"
 #include "settings_text.h"
 #include "trace.h"
 
@@ -48,7 +36,6 @@
 #include <vector>
 
 enum {
-    SETTINGS_FILE_LIMIT = 16 * 1024 * 1024,
     WRITE_WAIT_MS       = 1000, // a write waits this long for a held file
     READ_WAIT_MS        = 500,  // a read, before it answers from the last content
     LOCK_WAIT_MS        = 5000, // for another writer's turn (which may itself wait WRITE_WAIT_MS)
@@ -92,68 +79,29 @@ struct SettingsStore {
 static SettingsStore store;
 static const bool storeLockMade = (InitializeCriticalSection(&store.lock), true);
 
-HostSettingsRecord hostSettingsRecord;
+// The store's lock for one scope: let go of on every way out, an exception's too.
+struct StoreLock {
+    StoreLock() { EnterCriticalSection(&store.lock); }
+    ~StoreLock() { LeaveCriticalSection(&store.lock); }
+    StoreLock(const StoreLock &) = delete;
+    StoreLock &operator=(const StoreLock &) = delete;
+};
+
+// Plug-ins are built without exceptions, and a timer callback may run inside one's loop: what
+// the store's std::string and std::vector may throw (out of memory) stops at the host
+// functions, as a missing setting or a write not made, with a line that says so.
+static void reportStoreFailure(const char *function, const char *key)
+{
+    fprintf(stderr, "quenmoor: %s of %s failed: the host ran out of memory\n", function,
+            key ? key : "(no key)");
+    fflush(stderr);
+}
 
 static bool sameStamp(const FileStamp &a, const FileStamp &b)
 {
     return a.sizeLow == b.sizeLow && a.sizeHigh == b.sizeHigh &&
            a.written.dwLowDateTime == b.written.dwLowDateTime &&
            a.written.dwHighDateTime == b.written.dwHighDateTime;
-}
-
-static bool isFolder(const char *path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp)
-{
-    text->clear();
-    if (!path || !*path)
-        return FILE_MISSING;
-    HANDLE file = CreateFileA(path, GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return FILE_MISSING;
-        return isFolder(path) ? FILE_UNREADABLE : FILE_BUSY;
-    }
-    FileRead result = FILE_READ_OK;
-    LARGE_INTEGER size;
-    if (GetFileSizeEx(file, &size) && size.QuadPart > SETTINGS_FILE_LIMIT) {
-        CloseHandle(file); // not read at all: kept writes retry it often
-        return FILE_UNREADABLE;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (stamp && GetFileInformationByHandle(file, &info)) {
-        stamp->sizeLow = info.nFileSizeLow;
-        stamp->sizeHigh = info.nFileSizeHigh;
-        stamp->written = info.ftLastWriteTime;
-    } else if (stamp) {
-        memset(stamp, 0, sizeof *stamp);
-    }
-    char chunk[64 * 1024];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, chunk, sizeof chunk, &got, NULL)) {
-            result = FILE_BUSY; // a range locked by its holder
-            break;
-        }
-        if (got == 0)
-            break;
-        if (text->size() + got > SETTINGS_FILE_LIMIT) {
-            result = FILE_UNREADABLE;
-            break;
-        }
-        text->append(chunk, got);
-    }
-    CloseHandle(file);
-    if (result != FILE_READ_OK)
-        text->clear();
-    return result;
 }
 
 // The file's own path with its last character changed ("qxSDK.rc" -> "qxSDK.r~"): never
@@ -334,20 +282,23 @@ static bool findValue(const char *path, const char *key, std::string *value)
 {
     if (!key || !path || !*path)
         return false;
-    EnterCriticalSection(&store.lock);
+    StoreLock held;
     std::string folded = foldedPath(path);
     KnownFile *file = knownFile(folded);
     refreshForRead(path, file);
     bool found = hasPending(folded) ? settingsFindValue(withPending(folded, file->content), key,
                                                         value)
                                     : settingsFindValue(file->content, key, value);
-    LeaveCriticalSection(&store.lock);
     return found;
 }
 
 static void CALLBACK retryTimerTick(HWND, UINT, UINT_PTR, DWORD)
 {
-    hostSettingsRetryPending();
+    try {
+        hostSettingsRetryPending();
+    } catch (...) {
+        reportStoreFailure("the retry of kept settings", NULL); // tried again at the next tick
+    }
 }
 
 // The retry timer runs on the thread of the write that was kept first, from that thread's
@@ -368,7 +319,7 @@ static void updateRetryTimer(void)
 static bool keep(const std::string &folded, const char *path, const char *key, const char *value)
 {
     for (PendingWrite &write : store.pending) {
-        if (write.folded == folded && equalsIgnoreCase(write.key.c_str(), key)) {
+        if (write.folded == folded && hostEqualsIgnoreCase(write.key.c_str(), key)) {
             write.key = key; // the file gets the newest writer's spelling
             write.value = value;
             write.writes++;
@@ -476,11 +427,9 @@ static bool landPending(const std::string &folded, DWORD waitMs)
 
 enum Stored { STORED, STORED_LATER, NOT_STORED };
 
-static Stored storeValue(const char *path, const char *key, const char *value)
+static Stored storeKept(const char *path, const char *key, const char *value)
 {
-    if (!path || !*path || !settingsKeyIsWritable(key))
-        return NOT_STORED;
-    EnterCriticalSection(&store.lock);
+    StoreLock held;
     hostSettingsRecord.writesAsked++;
     std::string folded = foldedPath(path);
     Stored stored = NOT_STORED;
@@ -493,21 +442,32 @@ static Stored storeValue(const char *path, const char *key, const char *value)
         fprintf(stderr, "quenmoor: too many settings kept unsaved; %s is not saved in %s\n", key,
                 path);
     }
-    LeaveCriticalSection(&store.lock);
     return stored;
+}
+
+static Stored storeValue(const char *function, const char *path, const char *key,
+                         const char *value)
+{
+    if (!path || !*path || !settingsKeyIsWritable(key))
+        return NOT_STORED;
+    try {
+        return storeKept(path, key, value);
+    } catch (...) {
+        reportStoreFailure(function, key);
+        return NOT_STORED;
+    }
 }
 
 int hostSettingsPendingCount(void)
 {
-    EnterCriticalSection(&store.lock);
+    StoreLock held;
     int count = (int)store.pending.size();
-    LeaveCriticalSection(&store.lock);
     return count;
 }
 
 int hostSettingsRetryPending(void)
 {
-    EnterCriticalSection(&store.lock);
+    StoreLock held;
     std::vector<std::string> folders;
     for (const PendingWrite &write : store.pending)
         if (std::find(folders.begin(), folders.end(), write.folded) == folders.end())
@@ -516,21 +476,19 @@ int hostSettingsRetryPending(void)
         landPending(folded, 0);
     updateRetryTimer();
     int count = (int)store.pending.size();
-    LeaveCriticalSection(&store.lock);
     return count;
 }
 
 void hostSettingsRecheck(void)
 {
-    EnterCriticalSection(&store.lock);
+    StoreLock held;
     for (KnownFile &file : store.files)
         file.recheck = true;
-    LeaveCriticalSection(&store.lock);
 }
 
 void hostSettingsStop(void)
 {
-    EnterCriticalSection(&store.lock);
+    StoreLock held;
     hostSettingsRetryPending();
     std::vector<std::string> reported;
     for (const PendingWrite &write : store.pending) {
@@ -546,103 +504,80 @@ void hostSettingsStop(void)
     fflush(stderr);
     store.pending.clear();
     updateRetryTimer();
-    LeaveCriticalSection(&store.lock);
 }
 
 int ReadInt(const char *path, const char *key, int defaultValue)
 {
     int result = defaultValue;
-    std::string value;
-    if (findValue(path, key, &value))
-        settingsParseInt(value, &result);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "ReadInt");
-        traceText(&line, path);
-        traceText(&line, key);
-        traceInt(&line, defaultValue);
-        traceReturns(&line);
-        traceInt(&line, result);
-        traceEnd(&line);
+    try {
+        std::string value;
+        if (findValue(path, key, &value))
+            settingsParseInt(value, &result);
+    } catch (...) {
+        reportStoreFailure("ReadInt", key);
     }
+    traceCall("ReadInt", "tti>i", path, key, defaultValue, result);
     return result;
 }
 
 bool ReadBool(const char *path, const char *key, bool defaultValue)
 {
     bool result = defaultValue;
-    std::string value;
-    if (findValue(path, key, &value))
-        settingsParseBool(value, &result);
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "ReadBool");
-        traceText(&line, path);
-        traceText(&line, key);
-        traceBool(&line, defaultValue);
-        traceReturns(&line);
-        traceBool(&line, result);
-        traceEnd(&line);
+    try {
+        std::string value;
+        if (findValue(path, key, &value))
+            settingsParseBool(value, &result);
+    } catch (...) {
+        reportStoreFailure("ReadBool", key);
     }
+    traceCall("ReadBool", "ttb>b", path, key, defaultValue, result);
     return result;
 }
 
 const char *ReadString(const char *path, const char *key, const char *defaultValue)
 {
     static std::string result; // valid until the next call
-    std::string value;
-    if (findValue(path, key, &value))
-        result = value;
-    else
-        result = defaultValue ? defaultValue : "";
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "ReadString");
-        traceText(&line, path);
-        traceText(&line, key);
-        traceText(&line, defaultValue);
-        traceReturns(&line);
-        traceText(&line, result.c_str());
-        traceEnd(&line);
+    const char *answer;
+    try {
+        std::string value;
+        if (findValue(path, key, &value))
+            result.swap(value);
+        else
+            result = defaultValue ? defaultValue : "";
+        answer = result.c_str();
+    } catch (...) {
+        reportStoreFailure("ReadString", key);
+        answer = defaultValue ? defaultValue : "";
     }
-    return result.c_str();
+    traceCall("ReadString", "ttt>t", path, key, defaultValue, answer);
+    return answer;
 }
 
+// A write that landed shows no result; one that did not says what became of it.
 static void traceWrite(const char *function, const char *path, const char *key,
                        const char *value, Stored stored)
 {
-    TraceLine line;
-    traceBegin(&line, function);
-    traceText(&line, path);
-    traceText(&line, key);
-    traceText(&line, value);
-    if (stored != STORED) {
-        traceReturns(&line);
-        traceWord(&line, stored == STORED_LATER ? "kept, not yet written" : "not written");
-    }
-    traceEnd(&line);
+    const char *result = stored == STORED_LATER ? "kept, not yet written" : "not written";
+    traceCall(function, stored == STORED ? "ttt" : "ttt>w", path, key, value, result);
 }
 
 void WriteInt(const char *path, const char *key, int value)
 {
     char number[16];
     snprintf(number, sizeof number, "%d", value);
-    Stored stored = storeValue(path, key, number);
-    if (traceOn())
-        traceWrite("WriteInt", path, key, number, stored);
+    Stored stored = storeValue("WriteInt", path, key, number);
+    traceWrite("WriteInt", path, key, number, stored);
 }
 
 void WriteBool(const char *path, const char *key, bool value)
 {
     const char *word = value ? "true" : "false";
-    Stored stored = storeValue(path, key, word);
-    if (traceOn())
-        traceWrite("WriteBool", path, key, word, stored);
+    Stored stored = storeValue("WriteBool", path, key, word);
+    traceWrite("WriteBool", path, key, word, stored);
 }
 
 void WriteString(const char *path, const char *key, const char *value)
 {
-    Stored stored = storeValue(path, key, value);
-    if (traceOn())
-        traceWrite("WriteString", path, key, value, stored);
+    Stored stored = storeValue("WriteString", path, key, value);
+    traceWrite("WriteString", path, key, value, stored);
 }

@@ -1,6 +1,6 @@
 // The settings file's lines as plain text: finding a key's value, setting it, and reading a
 // value as a number or a boolean. No file access and no Windows headers here, so the same code
-// builds natively for fuzzing. The rules are written out at the top of settings_store.cpp.
+// builds natively for fuzzing. The rules are written out at the top of settings_text.cpp.
 #ifndef QX_HOST_SETTINGS_TEXT_H
 #define QX_HOST_SETTINGS_TEXT_H
 
@@ -18,8 +18,9 @@ bool settingsKeyIsWritable(const char *key);
 // the text is kept. A key that is not writable leaves the text as it is.
 std::string settingsWithValue(const std::string &text, const char *key, const char *value);
 
-// Optional sign and decimal digits, saturating at the int range; true or false in any letter
-// case. Trailing blanks are allowed; anything else answers false and leaves *result alone.
+// Optional sign and decimal digits, saturating at the int range (hostParseInt); true or false
+// in any letter case. Trailing blanks are allowed; anything else answers false and leaves
+// *result alone.
 bool settingsParseInt(const std::string &value, int *result);
 bool settingsParseBool(const std::string &value, bool *result);
 

@@ -1,6 +1,8 @@
 // Window services for plug-ins: transparency, snapping to the screen's edges, sticky windows.
-#include "core_internal.h"
-#include "host_core.h"
+#include "window_services.h"
+
+#include "host_api.h"
+#include "host_records.h"
 #include "trace.h"
 
 #include <limits.h>
@@ -9,22 +11,11 @@
 static HWND stickyWindows[HOST_MAX_STICKY];
 static int  stickyCount;
 
-static void traceWindowCall(const char *function, HWND window, long long number, bool withNumber)
-{
-    TraceLine line;
-    traceBegin(&line, function);
-    tracePointer(&line, window);
-    if (withNumber)
-        traceInt(&line, number);
-    traceEnd(&line);
-}
-
 // 255 is opaque and makes the window an ordinary, non-layered one again: that is what a
 // docked (child) window needs, and an opaque window has no reason to pay for layering.
 void SetTransparency(HWND window, int alpha)
 {
-    if (traceOn())
-        traceWindowCall("SetTransparency", window, alpha, true);
+    traceCall("SetTransparency", "pi", window, alpha);
     if (!IsWindow(window))
         return;
     if (alpha < 0)
@@ -61,14 +52,7 @@ static int snapAxis(int start, int size, LONG nearEdge, LONG farEdge, int distan
 // that screen's work area. A proposal that does not move the window is left alone.
 void SnapWindowToEdge(WINDOWPOS *proposal, int distance, int mode)
 {
-    if (traceOn()) {
-        TraceLine line;
-        traceBegin(&line, "SnapWindowToEdge");
-        tracePointer(&line, proposal);
-        traceInt(&line, distance);
-        traceInt(&line, mode);
-        traceEnd(&line);
-    }
+    traceCall("SnapWindowToEdge", "pii", proposal, distance, mode);
     if (!proposal || distance < 0 || (proposal->flags & SWP_NOMOVE))
         return;
     int width = proposal->cx, height = proposal->cy;
@@ -92,8 +76,7 @@ void SnapWindowToEdge(WINDOWPOS *proposal, int distance, int mode)
 
 void MakeSticky(HWND window)
 {
-    if (traceOn())
-        traceWindowCall("MakeSticky", window, 0, false);
+    traceCall("MakeSticky", "p", window);
     if (!IsWindow(window))
         return;
     for (int i = 0; i < stickyCount; i++)
@@ -105,8 +88,7 @@ void MakeSticky(HWND window)
 
 void RemoveSticky(HWND window)
 {
-    if (traceOn())
-        traceWindowCall("RemoveSticky", window, 0, false);
+    traceCall("RemoveSticky", "p", window);
     for (int i = 0; i < stickyCount; i++)
         if (stickyWindows[i] == window) {
             for (int j = i + 1; j < stickyCount; j++)

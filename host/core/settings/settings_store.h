@@ -1,6 +1,7 @@
 // The settings store's life beyond single calls, for the host program and for tests: writes
-// kept while another program holds the file, the counts a test reads, and the store's part in
-// a reload and in the host's stop. ReadInt ... WriteString themselves are in host_api.h.
+// kept while another program holds the file, and the store's part in a reload and in the
+// host's stop. Its counts are in host_records.h; ReadInt ... WriteString themselves are in
+// host_api.h.
 //
 // A write that cannot land at once (the file held, the folder gone) is kept and tried again:
 // by the next write to the same file, by a timer on the host's thread while the host runs, and
@@ -9,19 +10,7 @@
 #ifndef QX_HOST_SETTINGS_STORE_H
 #define QX_HOST_SETTINGS_STORE_H
 
-struct HostSettingsRecord {
-    int writesAsked;          // Write* calls with a path and a key that can be read back
-    int writesWritten;        // of those, landed in the file (at once or later)
-    int writesRetried;        // of those, not landed at their first try
-    int writesKept;           // of those, kept after a write's wait ran out
-    int fileOpens;            // opens of a settings file, to read it or to write it
-    int readsFromMemory;      // reads answered from memory: the file unchanged
-    int readsFromLastContent; // reads of a file that could not be opened, answered from the
-                              // content last read from it
-    int notSavedAtStop;       // settings still kept when the host stopped
-};
-
-extern HostSettingsRecord hostSettingsRecord; // read only; hostResetRecords clears it
+#include "host_records.h" // hostSettingsRecord: the store's counts
 
 // Settings kept and not yet written, over all files.
 int  hostSettingsPendingCount(void);

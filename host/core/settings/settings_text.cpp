@@ -1,7 +1,26 @@
-// The line rules of the settings store (see settings_store.cpp for the whole list).
+// The settings files' line rules, which the settings store (settings_store.cpp) and the style
+// file follow:
+// - One setting per line: "key: value". Lines end with LF or CR LF.
+// - The key is the line's text up to and including its first colon. Keys are compared without
+//   regard to the case of ASCII letters, so a value written under "qxsdk.alwaysOnTop:" is what
+//   a read of "qxsdk.alwaysOntop:" gets. Nothing is trimmed from a key.
+// - The value is the rest of the line after the colon and the blanks (spaces, tabs) that follow
+//   it, without the line ending. Nothing else is trimmed: a written value reads back exactly,
+//   trailing spaces included; leading blanks of a value are not kept.
+// - Lines that start with '#' or '!' are comments; lines without a colon are kept and ignored.
+// - Where a key appears twice the first line counts, and it is the one a write replaces, with
+//   the key in the writer's spelling. A write of a new key appends a line (ending like the
+//   file's first line, CR LF in a file without one). Every other byte and line is kept.
+// - A written value's CR and LF become spaces: a value can never add a line. An empty value is
+//   written as the bare key.
+// - A key that could never be read back (no colon at its end, a colon before it, a line break,
+//   or a leading '#' or '!') is not written.
+// - A number is an optional sign and decimal digits, saturating at the int range (hostParseInt);
+//   a boolean is true or false in any letter case; both allow trailing blanks.
 #include "settings_text.h"
 
-#include <limits.h>
+#include "host_text.h"
+
 #include <string.h>
 
 namespace {
@@ -11,11 +30,6 @@ struct Line {
     size_t contentEnd; // where the line ending (LF, or CR LF) starts
     size_t next;       // the start of the following line, or the text's size
 };
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
 
 bool isBlank(char c)
 {
@@ -55,7 +69,7 @@ bool lineHasKey(const std::string &text, const Line &line, const char *key, size
     if (!end || end - line.begin != keyLength)
         return false;
     for (size_t i = 0; i < keyLength; i++)
-        if (lowerAscii(text[line.begin + i]) != lowerAscii(key[i]))
+        if (hostAsciiLower(text[line.begin + i]) != hostAsciiLower(key[i]))
             return false;
     return true;
 }
@@ -151,34 +165,14 @@ std::string settingsWithValue(const std::string &text, const char *key, const ch
 
 bool settingsParseInt(const std::string &value, int *result)
 {
-    size_t end = withoutTrailingBlanks(value);
-    size_t at = 0;
-    bool negative = false;
-    if (at < end && (value[at] == '+' || value[at] == '-'))
-        negative = value[at++] == '-';
-    if (at == end)
-        return false;
-    long long number = 0; // kept within [INT_MIN, INT_MAX] while digits come
-    for (; at < end; at++) {
-        char c = value[at];
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + (negative ? -(c - '0') : (c - '0'));
-        if (number > INT_MAX)
-            number = INT_MAX;
-        if (number < INT_MIN)
-            number = INT_MIN;
-    }
-    if (result)
-        *result = (int)number;
-    return true;
+    return hostParseInt(value.data(), withoutTrailingBlanks(value), result, NULL);
 }
 
 bool settingsParseBool(const std::string &value, bool *result)
 {
     std::string word(value, 0, withoutTrailingBlanks(value));
     for (char &c : word)
-        c = lowerAscii(c);
+        c = hostAsciiLower(c);
     if (word != "true" && word != "false")
         return false;
     if (result)

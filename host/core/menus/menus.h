@@ -1,0 +1,7 @@
+// The menu pool's part in the core's stop.
+#ifndef QX_HOST_MENUS_H
+#define QX_HOST_MENUS_H
+
+void menusClear(void); // every menu plug-ins built is gone
+
+#endif

@@ -1,0 +1,25 @@
+// Reading a whole text file (the settings files, the style file), telling a file that is
+// missing from one that is held by another program.
+#ifndef QX_HOST_FILE_READ_H
+#define QX_HOST_FILE_READ_H
+
+#include <windows.h>
+#include <string>
+
+enum { TEXT_FILE_LIMIT = 16 * 1024 * 1024 }; // a larger file is not read at all
+
+// FILE_BUSY: the file is there but cannot be opened or read right now (another program holds
+// it); FILE_UNREADABLE: it never will be as it is (a folder, above TEXT_FILE_LIMIT).
+enum FileRead { FILE_READ_OK, FILE_MISSING, FILE_UNREADABLE, FILE_BUSY };
+
+// Which version of a file a content was read from: it changed when any of these did.
+struct FileStamp {
+    DWORD    sizeLow, sizeHigh;
+    FILETIME written;
+};
+
+// The whole file into text (empty unless FILE_READ_OK), and the stamp of what was read when
+// stamp is not null.
+FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp = NULL);
+
+#endif
