@@ -1,5 +1,6 @@
 #include "gdi_counter.h"
 
+#include "import_patch.h"
 #include "module_imports.h"
 
 static long objectsCreated;
@@ -95,7 +96,7 @@ GdiCounting countGdiCreations(HMODULE module)
 {
     GdiCounting counting = {};
     for (const Counter &counter : counters)
-        if (replaceImport(module, "gdi32.dll", counter.function, counter.counted, counter.real))
+        if (patchImport(module, "gdi32.dll", counter.function, counter.counted, counter.real))
             counting.counted++;
     for (const ImportedFunction &import : moduleImports(module))
         if (import.dll == "gdi32.dll" && looksLikeCreation(import.function) &&

@@ -3,6 +3,7 @@
 // both host flavours; hiding and showing with the other plug-ins; and pointers that do not
 // point at a text.
 #include "menu_view.h"
+#include "pages.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -800,35 +801,18 @@ TEST_F(PluginTest, OwnChangesNeverShowAHiddenWindow)
     }
 }
 
-// A memory block for one case: pages reserved, some committed and given a protection.
-struct Pages {
-    BYTE  *base;
-    size_t size;
-};
-
-static size_t pageSize(void)
-{
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwPageSize;
-}
-
-// Two pages reserved; the first committed with the given protection after text is written to
-// end at its last byte (the NUL too when withNul); the second committed with secondProtection,
-// or left reserved when it is 0. Answers the text's address.
-static const char *textAtPageEnd(Pages *pages, const std::string &text, bool withNul,
+// text (its NUL too when withNul) ends at the last byte of the first of two pages, which then
+// gets firstProtection; the second is committed with secondProtection, or left reserved when
+// it is 0. Answers the text's address.
+static const char *textAtPageEnd(PageBlock *pages, const std::string &text, bool withNul,
                                  DWORD firstProtection, DWORD secondProtection)
 {
-    size_t page = pageSize();
-    pages->size = 2 * page;
-    pages->base = (BYTE *)VirtualAlloc(NULL, pages->size, MEM_RESERVE, PAGE_NOACCESS);
-    EXPECT_NE(pages->base, (BYTE *)NULL);
-    if (!pages->base)
+    const char *start = placeAtPageEnd(pages, withNul ? std::string(text.c_str(), text.size() + 1)
+                                                      : text);
+    EXPECT_NE(start, (const char *)NULL);
+    if (!start)
         return NULL;
-    VirtualAlloc(pages->base, page, MEM_COMMIT, PAGE_READWRITE);
-    size_t length = text.size() + (withNul ? 1 : 0);
-    char *start = (char *)pages->base + page - length;
-    memcpy(start, text.c_str(), length);
+    size_t page = pageSize();
     DWORD old;
     if (firstProtection != PAGE_READWRITE) {
         EXPECT_TRUE(VirtualProtect(pages->base, page, firstProtection, &old));
@@ -838,13 +822,6 @@ static const char *textAtPageEnd(Pages *pages, const std::string &text, bool wit
                   (void *)NULL);
     }
     return start;
-}
-
-static void releasePages(Pages *pages)
-{
-    if (pages->base)
-        VirtualFree(pages->base, 0, MEM_RELEASE);
-    pages->base = NULL;
 }
 
 // HOST_MSG_COMMAND is a message anyone can send: an lParam that is no readable text ends in
@@ -881,7 +858,7 @@ TEST_F(PluginTest, CommandPointersThatAreNoTextAreIgnored)
             // Read first: nothing may allocate between freeing a block and the send.
             const std::string before = readSettings();
             const int menus = hostRecords.showMenuCount;
-            Pages pages = { NULL, 0 };
+            PageBlock pages = { NULL, 0 };
             LPARAM text = 0;
             switch (c.kind) {
             case NULL_POINTER:

@@ -3,6 +3,7 @@
 // command texts and settings writes that fail. The plug-in keeps running and cleans up; what
 // the reference host cannot be made to do is faked by patching the plug-in's imports.
 #include "import_patch.h"
+#include "pages.h"
 #include "plugin_fixture.h"
 
 #include <string.h>
@@ -11,38 +12,6 @@
 #include <string>
 #include <vector>
 
-// A text placed to end at the last byte of a readable page, the next page inaccessible: a read
-// past its end faults.
-struct EdgeText {
-    BYTE *base;
-};
-
-static size_t pageSize(void)
-{
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwPageSize;
-}
-
-// bytes (a NUL included when the text is to have one) end at the first page's last byte.
-static const char *placeAtPageEnd(EdgeText *edge, const std::string &bytes)
-{
-    size_t page = pageSize();
-    edge->base = (BYTE *)VirtualAlloc(NULL, 2 * page, MEM_RESERVE, PAGE_NOACCESS);
-    EXPECT_NE(edge->base, (BYTE *)NULL);
-    if (!edge->base || !VirtualAlloc(edge->base, page, MEM_COMMIT, PAGE_READWRITE))
-        return NULL;
-    char *start = (char *)edge->base + page - bytes.size();
-    memcpy(start, bytes.data(), bytes.size());
-    return start;
-}
-
-static void releaseEdge(EdgeText *edge)
-{
-    if (edge->base)
-        VirtualFree(edge->base, 0, MEM_RELEASE);
-    edge->base = NULL;
-}
 
 // Loads the module and points its import of a host function at a fake.
 static void loadWithFake(const char *function, void *fake, void **original = NULL)
@@ -83,7 +52,7 @@ TEST_F(PluginTest, VersionTextsShortEmptyOrMissing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         checkRow([&] {
-            EdgeText edge = { NULL };
+            PageBlock edge = { NULL, 0 };
             fakeVersion = c.text;
             if (c.text && c.atPageEnd)
                 fakeVersion = placeAtPageEnd(&edge, std::string(c.text, strlen(c.text) + 1));
@@ -99,7 +68,7 @@ TEST_F(PluginTest, VersionTextsShortEmptyOrMissing)
 
             unloadPlugin();
             hostResetRecords();
-            releaseEdge(&edge);
+            releasePages(&edge);
         });
     }
 }
@@ -113,7 +82,7 @@ static const char *answerText(const char *, const char *, const char *)
 
 TEST_F(PluginTest, ReadStringAnsweringNullOrUnterminated)
 {
-    EdgeText edge = { NULL };
+    PageBlock edge = { NULL, 0 };
     const std::string ninetyNine(99, 'e');
     const struct {
         const char *name;
@@ -154,7 +123,7 @@ TEST_F(PluginTest, ReadStringAnsweringNullOrUnterminated)
         });
         unloadPlugin();
     }
-    releaseEdge(&edge);
+    releasePages(&edge);
 }
 
 typedef HFONT (*CreateStyleFontFn)(void *);

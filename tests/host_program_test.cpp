@@ -295,33 +295,6 @@ TEST_F(ProgramTest, TheLongestSettingsFolderKeepsItsSettings)
     EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
 }
 
-static bool writeFileWide(const std::wstring &path, const std::string &text)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL done = WriteFile(file, text.data(), (DWORD)text.size(), &written, NULL);
-    CloseHandle(file);
-    return done && written == text.size();
-}
-
-static std::string readFileWide(const std::wstring &path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    std::string text;
-    if (file == INVALID_HANDLE_VALUE)
-        return text;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, NULL) && got > 0)
-        text.append(chunk, got);
-    CloseHandle(file);
-    return text;
-}
-
 // Folders named with a letter the ANSI code page (1252 here) lacks: the plug-ins' ANSI paths
 // reach them by their short names.
 TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)

@@ -4,9 +4,9 @@
 // answers 0), the host's subscriptions and sticky list; and after a warm-up the process's
 // private memory stays put. Each test prints one "long-run:" line with its figures;
 // QX_LONG_RUN_FACTOR (default 1) multiplies the counts for longer runs.
+#include "memory_use.h"
 #include "plugin_fixture.h"
 
-#include <psapi.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -28,21 +28,6 @@ static int factor(void)
 static const char *arch(void)
 {
     return sizeof(void *) == 8 ? "x64" : "x86";
-}
-
-// Private (committed) memory of this process. Wine leaves PrivateUsage at 0 and reports it
-// as PagefileUsage, which Windows documents as the same figure.
-static long long privateMemory(void)
-{
-    typedef BOOL (WINAPI *MemoryInfoFn)(HANDLE, PROCESS_MEMORY_COUNTERS *, DWORD);
-    static MemoryInfoFn memoryInfo = (MemoryInfoFn)(void *)GetProcAddress(
-        GetModuleHandleA("kernel32.dll"), "K32GetProcessMemoryInfo");
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof counters;
-    if (!memoryInfo ||
-        !memoryInfo(GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS *)&counters, sizeof counters))
-        return -1;
-    return (long long)(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
 }
 
 static BOOL CALLBACK countOwnWindow(HWND window, LPARAM count)
@@ -173,10 +158,10 @@ TEST_F(LongRunTest, LoadStartStopUnloadCycles)
 
     for (long long i = 0; i < warmUp; i++)
         ASSERT_NO_FATAL_FAILURE(cycle(&balance, i));
-    const long long memoryBefore = privateMemory();
+    const long long memoryBefore = privateBytes();
     for (long long i = warmUp; i < warmUp + measured; i++)
         ASSERT_NO_FATAL_FAILURE(cycle(&balance, i));
-    const long long memoryAfter = privateMemory();
+    const long long memoryAfter = privateBytes();
     const long long added = memoryAfter - memoryBefore;
 
     std::cout << "long-run: " << warmUp + measured << " load/start/stop/unload cycles ["
@@ -232,9 +217,9 @@ TEST_F(LongRunTest, Reloads)
                 unbalancedAt(&balance, i);
         }
         if (i == warmUp)
-            memoryBefore = privateMemory();
+            memoryBefore = privateBytes();
     }
-    const long long memoryAfter = privateMemory();
+    const long long memoryAfter = privateBytes();
     const long long added = memoryAfter - memoryBefore;
     const long long reloads = warmUp + measured;
 

@@ -1,6 +1,7 @@
 // Painting as the records see it: which font each paint selects and that it selects the
 // previous one back, and that repainting creates no drawing object. Wine's GetGuiResources
 // answers 0, so objects are counted through the plug-in's import table and the host's records.
+#include "pe_image.h"
 #include "plugin_fixture.h"
 
 #include <string.h>
@@ -14,30 +15,9 @@ namespace {
 std::vector<std::string> importsFrom(HMODULE module, const char *dll)
 {
     std::vector<std::string> names;
-    const BYTE *base = (const BYTE *)module;
-    const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
-    const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &directory =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!directory.VirtualAddress)
-        return names;
-    for (const IMAGE_IMPORT_DESCRIPTOR *entry =
-             (const IMAGE_IMPORT_DESCRIPTOR *)(base + directory.VirtualAddress);
-         entry->Name; entry++) {
-        if (lstrcmpiA((const char *)(base + entry->Name), dll) != 0)
-            continue;
-        DWORD table = entry->OriginalFirstThunk ? entry->OriginalFirstThunk : entry->FirstThunk;
-        for (const IMAGE_THUNK_DATA *thunk = (const IMAGE_THUNK_DATA *)(base + table);
-             thunk->u1.AddressOfData; thunk++) {
-            if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) {
-                names.push_back("#ordinal");
-                continue;
-            }
-            const IMAGE_IMPORT_BY_NAME *byName =
-                (const IMAGE_IMPORT_BY_NAME *)(base + thunk->u1.AddressOfData);
-            names.push_back((const char *)byName->Name);
-        }
-    }
+    for (const ImportEntry &entry : importEntries(module))
+        if (lstrcmpiA(entry.dll, dll) == 0)
+            names.push_back(entry.function ? entry.function : "#ordinal");
     return names;
 }
 

@@ -7,9 +7,7 @@
 
 static std::string sampleSettings(void)
 {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    return readFile(folderOf(std::string(path, n < MAX_PATH ? n : 0)) + "\\sample-qxSDK.rc");
+    return readFile(exeFolder() + "\\sample-qxSDK.rc");
 }
 
 // The numbers (from 1) of the lines that do not end in CR LF, the last one included.

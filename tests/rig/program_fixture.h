@@ -5,41 +5,19 @@
 #define QX_TESTS_PROGRAM_FIXTURE_H
 
 #include "plugin_fixture.h"
+#include "processes.h"
 
 #include <stdio.h>
 #include <string.h>
 
-inline std::string thisProgramFolder(void)
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    return folderOf(std::string(path, n < MAX_PATH ? n : 0));
-}
-
 inline std::string programPath(void)
 {
-    return folderOf(folderOf(thisProgramFolder())) + "\\host\\quenmoor.exe";
+    return folderOf(folderOf(exeFolder())) + "\\host\\quenmoor.exe";
 }
 
 inline std::string pluginPath(void)
 {
-    return thisProgramFolder() + "\\qxSDK.dll";
-}
-
-inline std::string inQuotes(const std::string &text)
-{
-    return "\"" + text + "\"";
-}
-
-inline std::wstring widened(const std::string &text)
-{
-    std::wstring wide;
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
-    if (n > 0) {
-        wide.resize(n);
-        MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], n);
-    }
-    return wide;
+    return exeFolder() + "\\qxSDK.dll";
 }
 
 // Starts the program with arguments, its stdout and stderr going to outputPath. The arguments
@@ -54,23 +32,14 @@ inline bool startProgramWide(const std::wstring &arguments, const std::string &o
                                 FILE_ATTRIBUTE_NORMAL, NULL);
     HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inherited, OPEN_EXISTING, 0, NULL);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    std::wstring commandLine = widened(inQuotes(programPath())) + L" " + arguments;
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    BOOL started = output != INVALID_HANDLE_VALUE &&
-                   CreateProcessW(NULL, buffer.data(), NULL, NULL, TRUE, creationFlags, NULL,
-                                  NULL, &startup, process);
+    bool started = output != INVALID_HANDLE_VALUE &&
+                   startProcess(widened(inQuotes(programPath())) + L" " + arguments, input,
+                                output, output, creationFlags, process);
     if (output != INVALID_HANDLE_VALUE)
         CloseHandle(output);
     if (input != INVALID_HANDLE_VALUE)
         CloseHandle(input);
-    return started != 0;
+    return started;
 }
 
 inline bool startProgram(const std::string &arguments, const std::string &outputPath,
@@ -82,15 +51,7 @@ inline bool startProgram(const std::string &arguments, const std::string &output
 // Waits for the process to end (at most a minute, then it is ended) and answers its exit code.
 inline int finish(PROCESS_INFORMATION *process, DWORD timeoutMs = 60000)
 {
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(process->hProcess, timeoutMs) != WAIT_OBJECT_0)
-        TerminateProcess(process->hProcess, (UINT)-1);
-    else
-        GetExitCodeProcess(process->hProcess, &code);
-    CloseHandle(process->hProcess);
-    CloseHandle(process->hThread);
-    process->hProcess = NULL;
-    return (int)code;
+    return finishProcess(process, timeoutMs);
 }
 
 // Runs the program to its end: its exit code, and what it printed into *output. One still

@@ -5,6 +5,8 @@
 #ifndef QX_TESTS_HELPER_PROCESS_H
 #define QX_TESTS_HELPER_PROCESS_H
 
+#include "processes.h"
+
 #include <windows.h>
 
 #include <string>
@@ -43,27 +45,15 @@ typedef std::vector<std::pair<std::string, std::string>> HelperArguments;
 inline bool startHelper(const char *mode, const HelperArguments &arguments, HANDLE *process)
 {
     *process = NULL;
-    char exe[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, exe, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
+    std::string exe = exePath();
+    if (exe.empty())
         return false;
-    std::string commandLine = "\"" + std::string(exe) + "\" --gtest_filter=NoTestRunsInAHelper";
+    std::string commandLine = inQuotes(exe) + " --gtest_filter=NoTestRunsInAHelper";
     SetEnvironmentVariableA(QX_HELPER_VARIABLE, mode);
     for (const auto &argument : arguments)
         SetEnvironmentVariableA(argument.first.c_str(), argument.second.c_str());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    // Under load Wine now and then fails to start a process (ERROR_INTERNAL_ERROR): try again.
-    BOOL started = FALSE;
-    for (int attempt = 0; attempt < 3 && !started; attempt++) {
-        if (attempt)
-            Sleep(200);
-        started = CreateProcessA(exe, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup,
-                                 &info);
-    }
+    bool started = startProcess(widened(commandLine), NULL, NULL, NULL, 0, &info);
     // The variables were for the helper only.
     SetEnvironmentVariableA(QX_HELPER_VARIABLE, NULL);
     for (const auto &argument : arguments)

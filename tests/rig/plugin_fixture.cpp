@@ -12,13 +12,6 @@ static void quitIgnored(void)
 {
 }
 
-static std::string exeFolder(void)
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    return folderOf(std::string(path, n < MAX_PATH ? n : 0));
-}
-
 // The folder of the plug-in under test: beside the test host, unless QX_PLUGIN_FOLDER names
 // another (the same tests run on the plug-in as another compiler built it).
 static std::string pluginFolder(void)
@@ -26,42 +19,6 @@ static std::string pluginFolder(void)
     char folder[MAX_PATH];
     DWORD n = GetEnvironmentVariableA("QX_PLUGIN_FOLDER", folder, MAX_PATH);
     return (n > 0 && n < MAX_PATH) ? std::string(folder, n) : exeFolder();
-}
-
-// Paths of MAX_PATH characters or more need the wide functions and the \\?\ prefix.
-static std::wstring longPath(const std::string &path)
-{
-    std::wstring wide = L"\\\\?\\";
-    for (char c : path)
-        wide += (wchar_t)(unsigned char)c;
-    return wide;
-}
-
-// Wide throughout: a test may leave names the ANSI code page cannot hold.
-static void removeTreeWide(const std::wstring &path)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTreeWide(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-static void removeTree(const std::string &path)
-{
-    removeTreeWide(longPath(path));
 }
 
 void PluginTest::SetUp()
@@ -124,21 +81,6 @@ std::string testPath(const std::string &name)
     return rig.testFolder + "\\" + name;
 }
 
-bool makeFolder(const std::string &path)
-{
-    if (path.empty())
-        return false;
-    DWORD attributes = GetFileAttributesW(longPath(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    std::string parent = folderOf(path);
-    if (!parent.empty() && parent != path && parent.back() != ':' &&
-        GetFileAttributesW(longPath(parent).c_str()) == INVALID_FILE_ATTRIBUTES &&
-        !makeFolder(parent))
-        return false;
-    return CreateDirectoryW(longPath(path).c_str(), NULL) != 0;
-}
-
 std::string folderOfLength(size_t length)
 {
     std::string folder = rig.testFolder + "\\deep";
@@ -153,45 +95,6 @@ std::string folderOfLength(size_t length)
     EXPECT_EQ(folder.size(), length);
     EXPECT_TRUE(makeFolder(folder)) << folder << ": error " << GetLastError();
     return folder;
-}
-
-bool writeFile(const std::string &path, const std::string &text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL done = WriteFile(file, text.data(), (DWORD)text.size(), &written, NULL);
-    CloseHandle(file);
-    return done && written == text.size();
-}
-
-std::string readFile(const std::string &path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return "";
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, NULL) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
-
-bool fileExists(const std::string &path)
-{
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string folderOf(const std::string &path)
-{
-    size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 bool hostHasFindRCFile(void)

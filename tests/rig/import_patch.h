@@ -1,7 +1,7 @@
 // Replacing entries of a loaded module's import address table, so that a test host sees, and
 // where it must steers, the calls a plug-in makes into system DLLs and the host.
-#ifndef QX_TESTS_IMPORT_PATCH_H
-#define QX_TESTS_IMPORT_PATCH_H
+#ifndef QX_RIG_IMPORT_PATCH_H
+#define QX_RIG_IMPORT_PATCH_H
 
 #include <windows.h>
 

@@ -8,6 +8,7 @@
 #ifndef QX_TESTS_PLUGIN_FIXTURE_H
 #define QX_TESTS_PLUGIN_FIXTURE_H
 
+#include "files.h"
 #include "host_core.h"
 #include "plugin_calls.h"
 #include "sequence.h"
@@ -45,16 +46,11 @@ struct PluginTest : ::testing::Test {
     void TearDown() override;
 };
 
-// Folders and files. Paths are Windows paths; texts are written and read byte for byte.
+// The test's own files (the rest are in files.h).
 std::string testPath(const std::string &name);          // testFolder\name
-bool        makeFolder(const std::string &path);        // with its parents
 // A folder made under testFolder whose full path is exactly length characters, built of
 // components short enough for any file system.
 std::string folderOfLength(size_t length);
-bool        writeFile(const std::string &path, const std::string &text);
-std::string readFile(const std::string &path);          // empty when missing
-bool        fileExists(const std::string &path);
-std::string folderOf(const std::string &path);          // up to the last backslash, exclusive
 
 // The settings file the plug-in uses in this host: settingsFolder\qxSDK.rc with FindRCFile,
 // else the one beside the module.
