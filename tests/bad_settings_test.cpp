@@ -83,7 +83,7 @@ static void expectTaken(const Taken &taken)
     EXPECT_EQ(isTopmost(window), taken.alwaysOnTop);
     EXPECT_EQ(windowAlpha(window), shownAlpha(taken));
 
-    const Menu *menu = openConfigMenu();
+    const Menu *menu = rightClickMenu();
     ASSERT_NE(menu, (const Menu *)NULL);
     EXPECT_EQ(ticked(menu, "Draw Border"), taken.drawBorder);
     EXPECT_EQ(ticked(menu, "Always On Top"), taken.alwaysOnTop);

@@ -379,21 +379,21 @@ TEST_F(PluginTest, AlwaysOnTopIsSavedUnderItsCommandWordAndReadBack)
 
         hostReload();
         EXPECT_FALSE(isTopmost(window));
-        EXPECT_EQ(shownValue(openConfigMenu(), "Always On Top"), "false");
+        EXPECT_EQ(shownValue(rightClickMenu(), "Always On Top"), "false");
 
         unloadPlugin();
         ASSERT_EQ(startPlugin(), 0);
         window = pluginWindow();
         ASSERT_NE(window, (HWND)NULL);
         EXPECT_FALSE(isTopmost(window));
-        EXPECT_EQ(shownValue(openConfigMenu(), "Always On Top"), "false");
+        EXPECT_EQ(shownValue(rightClickMenu(), "Always On Top"), "false");
 
         // Toggled back on, the same line changes and is read back too.
         hostCommand("@qxSDK.alwaysOnTop");
         EXPECT_TRUE(isTopmost(window));
         hostReload();
         EXPECT_TRUE(isTopmost(window));
-        EXPECT_EQ(shownValue(openConfigMenu(), "Always On Top"), "true");
+        EXPECT_EQ(shownValue(rightClickMenu(), "Always On Top"), "true");
         text = readSettings();
         EXPECT_TRUE(findSetting(text, "qxsdk.alwaysOnTop:", &value)) << text;
         EXPECT_EQ(value, "true");
@@ -928,7 +928,7 @@ TEST_F(PluginTest, CommandPointersThatAreNoTextAreIgnored)
             } else {
                 EXPECT_EQ(readSettings(), before);
                 EXPECT_EQ(hostRecords.showMenuCount, menus);
-                EXPECT_EQ(shownValue(openConfigMenu(), "Display Text"), "qxSDK 0.2");
+                EXPECT_EQ(shownValue(rightClickMenu(), "Display Text"), "qxSDK 0.2");
             }
             releasePages(&pages);
             DeleteFileA(settingsPath().c_str());

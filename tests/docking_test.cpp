@@ -98,7 +98,7 @@ TEST_F(DockingTest, UseSlitOffFloatsBesideASlit)
     EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
     EXPECT_TRUE(dockedWindows().empty());
     EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_DOCK), 0);
-    const MenuItem *useSlit = findMenuItem(openConfigMenu(), "Use Slit");
+    const MenuItem *useSlit = findMenuItem(rightClickMenu(), "Use Slit");
     ASSERT_NE(useSlit, (const MenuItem *)NULL);
     EXPECT_FALSE(useSlit->ticked);
 }
@@ -113,7 +113,7 @@ TEST_F(DockingTest, StartWithoutASlitAlwaysFloats)
         SCOPED_TRACE(start.name);
         checkRow([&] {
             writeSettings("qxsdk.useSlit: true\n");
-            ASSERT_EQ(start.plain ? startPluginWithoutSlit() : startPluginWithSlit(NULL), 0);
+            ASSERT_EQ(start.plain ? startByBeginPlugin() : startByBeginPluginEx(NULL), 0);
             HWND window = pluginWindow();
             ASSERT_NE(window, (HWND)NULL);
 
@@ -122,7 +122,7 @@ TEST_F(DockingTest, StartWithoutASlitAlwaysFloats)
             EXPECT_TRUE(isTopmost(window));
             EXPECT_TRUE(dockedWindows().empty());
             EXPECT_EQ(hostMessagesOf(HOST_RECEIVER_SLIT, SLIT_MSG_DOCK), 0);
-            const Menu *menu = openConfigMenu();
+            const Menu *menu = rightClickMenu();
             ASSERT_NE(menu, (const Menu *)NULL);
             EXPECT_EQ(findMenuItem(menu, "Use Slit"), (const MenuItem *)NULL);
             EXPECT_NE(findMenuItem(menu, "Always On Top"), (const MenuItem *)NULL);

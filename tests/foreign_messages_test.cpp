@@ -97,7 +97,7 @@ static void expectUntouched(HWND window)
     EXPECT_EQ(pluginWindow(), window);
     EXPECT_TRUE(isVisible(window));
     EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
-    const Menu *menu = openConfigMenu();
+    const Menu *menu = rightClickMenu();
     const MenuItem *border = findMenuItem(menu, "Draw Border");
     const MenuItem *text = findMenuItem(menu, "Display Text");
     ASSERT_NE(border, (const MenuItem *)NULL);
@@ -111,7 +111,7 @@ static void expectUntouched(HWND window)
 static void expectStillWorking(void)
 {
     hostCommand("@qxSDK.drawBorder false");
-    const MenuItem *border = findMenuItem(openConfigMenu(), "Draw Border");
+    const MenuItem *border = findMenuItem(rightClickMenu(), "Draw Border");
     ASSERT_NE(border, (const MenuItem *)NULL);
     EXPECT_FALSE(border->ticked);
     std::string saved;
@@ -174,7 +174,7 @@ TEST_F(PluginTest, CommandFromAnotherThreadWithAPointerOfThisProcessWorks)
 
             EXPECT_EQ(sendFromAnotherThread(window, (LPARAM)command.c_str(), c.throughHost), 0);
 
-            const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
+            const MenuItem *text = findMenuItem(rightClickMenu(), "Display Text");
             ASSERT_NE(text, (const MenuItem *)NULL);
             EXPECT_STREQ(text->text, "from a thread");
             std::string saved;

@@ -106,18 +106,18 @@ TEST_F(PluginTest, ReadStringAnsweringNullOrUnterminated)
             ASSERT_NE(window, (HWND)NULL);
             EXPECT_TRUE(isVisible(window));
             UpdateWindow(window);
-            const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
+            const MenuItem *text = findMenuItem(rightClickMenu(), "Display Text");
             ASSERT_NE(text, (const MenuItem *)NULL);
             EXPECT_EQ(std::string(text->text), c.shown);
             hostReload();
             UpdateWindow(window);
-            text = findMenuItem(openConfigMenu(), "Display Text");
+            text = findMenuItem(rightClickMenu(), "Display Text");
             ASSERT_NE(text, (const MenuItem *)NULL);
             EXPECT_EQ(std::string(text->text), c.shown);
 
             // A text given by command still shows.
             hostCommand("@qxSDK.windowText back again");
-            text = findMenuItem(openConfigMenu(), "Display Text");
+            text = findMenuItem(rightClickMenu(), "Display Text");
             ASSERT_NE(text, (const MenuItem *)NULL);
             EXPECT_STREQ(text->text, "back again");
         });
@@ -283,7 +283,7 @@ TEST_F(PluginTest, SlitDestroyedWhileDocked)
             startHost();
             HWND slit = c.end == BARE_SLIT_DESTROYED ? makeBareSlit() : hostSlitWindow();
             ASSERT_NE(slit, (HWND)NULL);
-            ASSERT_EQ(startPluginWithSlit(slit), 0);
+            ASSERT_EQ(startByBeginPluginEx(slit), 0);
             HWND window = pluginWindow();
             if (c.end == BARE_SLIT_DESTROYED)
                 EnumChildWindows(slit, firstChild, (LPARAM)&window);
@@ -315,7 +315,7 @@ TEST_F(PluginTest, SlitDestroyedWhileDocked)
                 EXPECT_EQ(parentWindow(window), (HWND)NULL);
                 hostCommand("@qxSDK.drawBorder false");     // placed as docked: a dead slit asked
                 hostReload();
-                const MenuItem *border = findMenuItem(openConfigMenu(), "Draw Border");
+                const MenuItem *border = findMenuItem(rightClickMenu(), "Draw Border");
                 ASSERT_NE(border, (const MenuItem *)NULL);
                 EXPECT_FALSE(border->ticked);
 
@@ -491,7 +491,7 @@ TEST_F(PluginTest, SettingsWriteThatFails)
             EXPECT_EQ(windowRect(window), makeRect(300, 200, 80, 40));
             EXPECT_EQ(windowAlpha(window), 100);
             EXPECT_FALSE(isTopmost(window));
-            const Menu *menu = openConfigMenu();
+            const Menu *menu = rightClickMenu();
             const MenuItem *text = findMenuItem(menu, "Display Text");
             ASSERT_NE(text, (const MenuItem *)NULL);
             EXPECT_STREQ(text->text, "changed");

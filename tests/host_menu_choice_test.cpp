@@ -24,7 +24,7 @@ struct MenuChoiceTest : PluginTest {
     {
         PluginTest::SetUp();
         writeSettings("qxsdk.alphaValue: 192\n");
-        ASSERT_EQ(startPluginWithoutSlit(), 0);
+        ASSERT_EQ(startByBeginPlugin(), 0);
         window = pluginWindow();
         ASSERT_NE(window, (HWND)NULL);
     }
@@ -55,7 +55,7 @@ TEST_F(MenuChoiceTest, AChosenItemDeliversItsCommandFromTheHostsLoop)
     for (const auto &choice : choices) {
         SCOPED_TRACE(std::string(choice.label) + " / " + (choice.answer ? choice.answer : "null"));
         checkRow([&] {
-            ASSERT_NE(openConfigMenu(), (const Menu *)NULL);
+            ASSERT_NE(rightClickMenu(), (const Menu *)NULL);
             int before = hostRecords.broadcastCount;
 
             ASSERT_TRUE(hostChooseMenuItem(choice.label, choice.answer));
@@ -77,7 +77,7 @@ TEST_F(MenuChoiceTest, AChosenItemDeliversItsCommandFromTheHostsLoop)
 
 TEST_F(MenuChoiceTest, WhatNoClickCouldSendIsRefusedAndNothingIsSent)
 {
-    ASSERT_NE(openConfigMenu(), (const Menu *)NULL);
+    ASSERT_NE(rightClickMenu(), (const Menu *)NULL);
     std::string settings = readSettings();
     const struct {
         const char *label;
@@ -108,7 +108,7 @@ TEST_F(MenuChoiceTest, WhatNoClickCouldSendIsRefusedAndNothingIsSent)
 
 TEST_F(PluginTest, WithNoMenuShownThereIsNothingToChoose)
 {
-    ASSERT_EQ(startPluginWithoutSlit(), 0);
+    ASSERT_EQ(startByBeginPlugin(), 0);
     ASSERT_EQ(hostLastMenu(), (const Menu *)NULL);
     EXPECT_FALSE(hostChooseMenuItem("Draw Border", NULL));
     pumpMessages();
@@ -118,7 +118,7 @@ TEST_F(PluginTest, WithNoMenuShownThereIsNothingToChoose)
 // A string answer that would make the command longer than the host takes is not cut short.
 TEST_F(MenuChoiceTest, AnAnswerTooLongForACommandIsRefused)
 {
-    ASSERT_NE(openConfigMenu(), (const Menu *)NULL);
+    ASSERT_NE(rightClickMenu(), (const Menu *)NULL);
     std::string longest(HOST_COMMAND_MAX - strlen("@qxSDK.windowText "), 'x');
     EXPECT_FALSE(hostChooseMenuItem("Display Text", (longest + "y").c_str()));
     pumpMessages();
@@ -133,7 +133,7 @@ TEST_F(MenuChoiceTest, AnAnswerTooLongForACommandIsRefused)
 TEST_F(PluginTest, ARefreshWithNoMenuOpenOpensNothing)
 {
     rig.options.showMenuAction = hostShowMenuAsPopup;
-    ASSERT_EQ(startPluginWithoutSlit(), 0);
+    ASSERT_EQ(startByBeginPlugin(), 0);
     hostCommand("@qxSDK.drawBorder");
     ASSERT_NE(hostLastMenu(), (const Menu *)NULL);
     EXPECT_FALSE(hostLastMenu()->popup);

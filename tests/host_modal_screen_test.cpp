@@ -92,7 +92,7 @@ struct ModalTest : ProgramTest {
         writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 420\nqxsdk.width: 80\nqxsdk.height: 40\n");
         if (!startHostProgram(options + " --no-slit", creationFlags))
             return false;
-        window = windowOfHost();
+        window = pluginWindowOfHostProgram();
         return window != NULL;
     }
 
@@ -154,7 +154,7 @@ TEST_F(ModalTest, MenuClosedByKeysOrAClickOutsideLeavesTheHostRunning)
             return (findSetting(readSettings(), "qxsdk.windowText:", &saved) && saved == text) ||
                    !hostRunning();
         }));
-        ASSERT_TRUE(hostRunning()) << "the host ended with " << finish(&host);
+        ASSERT_TRUE(hostRunning()) << "the host ended with " << finishProcess(&host);
     }
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 420\nqxsdk.width: 80\n"
@@ -198,7 +198,7 @@ bool openSituation(ModalTest *test, Situation situation)
     case MESSAGE_BOXES:
         // Each box's loop takes the next command, which opens the next box inside it.
         for (int i = 1; i <= OPEN_BOXES; i++) {
-            test->send("@qxSDK.About");
+            test->sendToHostProgram("@qxSDK.About");
             if (!eventually([&] { return windowsOfClass(process, MESSAGE_BOX_CLASS) == i; }))
                 return false;
         }
@@ -238,7 +238,7 @@ TEST_F(ModalTest, OneQuitEndsTheHostWhateverModalLoopIsRunning)
             HWND hostWindow = hostFindRunning(name.c_str());
             DWORD start = GetTickCount();
             if (r == QUIT_COMMAND)
-                send(HOST_COMMAND_QUIT);
+                sendToHostProgram(HOST_COMMAND_QUIT);
             else if (r == CLOSE_MESSAGE)
                 PostMessageA(hostWindow, WM_CLOSE, 0, 0);
             else
@@ -250,7 +250,7 @@ TEST_F(ModalTest, OneQuitEndsTheHostWhateverModalLoopIsRunning)
                 TerminateProcess(host.hProcess, 99);
             printf("%s, %s: ended after %lu ms\n", situationNames[s], requestNames[r],
                    (unsigned long)elapsed);
-            EXPECT_EQ(finish(&host), 0);
+            EXPECT_EQ(finishProcess(&host), 0);
             std::vector<std::string> lines = splitLines(readFile(hostOutput));
             while (!lines.empty() && lines.back().empty())
                 lines.pop_back();

@@ -94,7 +94,7 @@ static void CALLBACK onRefreshTick(HWND, UINT, UINT_PTR, DWORD)
 TEST_F(PluginTest, ARefreshReopensTheOpenMenuInPlaceWithTheNewContents)
 {
     rig.options.showMenuAction = hostShowMenuAsPopup;
-    ASSERT_EQ(startPluginWithoutSlit(), 0);
+    ASSERT_EQ(startByBeginPlugin(), 0);
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
     SetCursorPos(300, 200);
@@ -161,7 +161,7 @@ TEST_F(PluginTest, AnIntItemChosenInTheRealMenuAsksForItsNumber)
 {
     rig.options.showMenuAction = hostShowMenuAsPopup;
     writeSettings("qxsdk.alphaValue: 192\n");
-    ASSERT_EQ(startPluginWithoutSlit(), 0);
+    ASSERT_EQ(startByBeginPlugin(), 0);
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
     SetCursorPos(300, 200);

@@ -10,7 +10,7 @@ TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
 {
     writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
-    HWND window = windowOfHost();
+    HWND window = pluginWindowOfHostProgram();
     // The window shows before the plug-in has placed it: wait for the placement.
     EXPECT_TRUE(eventually([&] { return isTopmost(window); })) << "never topmost";
     EXPECT_EQ(windowAlpha(window), 255);
@@ -123,7 +123,7 @@ TEST_F(ProgramTest, APluginThatCannotLoadIsReportedAndSkipped)
                             inQuotes(rig.settingsFolder) + " " + inQuotes(missing) + " " +
                             inQuotes(pluginPath());
     ASSERT_TRUE(startProgram(arguments, hostOutput, &host));
-    EXPECT_TRUE(eventually([&] { return windowOfHost() != NULL; }));
+    EXPECT_TRUE(eventually([&] { return pluginWindowOfHostProgram() != NULL; }));
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_NE(readFile(hostOutput).find("cannot load " + missing), std::string::npos);
 }
@@ -149,11 +149,11 @@ TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
         "@qxSDK.alphaValue 77",     "@qxSDK.windowText Spaces after  ",
     };
     for (const char *command : commands)
-        send(command);
+        sendToHostProgram(command);
     ASSERT_EQ(quitHostProgram(), 0);
 
     ASSERT_TRUE(startHostProgram("--trace"));
-    HWND window = windowOfHost();
+    HWND window = pluginWindowOfHostProgram();
     EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 77; }))
         << "alpha " << windowAlpha(window);
     EXPECT_EQ(parentWindow(window), (HWND)NULL) << "docked, though useSlit was turned off";
@@ -181,7 +181,7 @@ TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
 TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
 {
     ASSERT_TRUE(startHostProgram("--trace --no-slit"));
-    send("@qxSDK.drawBorder");
+    sendToHostProgram("@qxSDK.drawBorder");
     ASSERT_EQ(quitHostProgram(), 0);
 
     // Paints come as often as the system asks (perhaps not at all before the quit): they are
@@ -226,14 +226,14 @@ TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
     const std::string original = "qxsdk.xpos: 600\r\nqxsdk.ypos: 500\r\n";
     writeSettings(original);
     ASSERT_TRUE(startHostProgram("--no-slit --trace"));
-    HWND window = windowOfHost();
+    HWND window = pluginWindowOfHostProgram();
     // This process is the other program; it shares nothing.
     HANDLE held = CreateFileA(settingsPath().c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    send("@qxSDK.alphaEnabled true");
-    send("@qxSDK.alphaValue 90");
-    send("@qxSDK.windowText Not saved");
+    sendToHostProgram("@qxSDK.alphaEnabled true");
+    sendToHostProgram("@qxSDK.alphaValue 90");
+    sendToHostProgram("@qxSDK.windowText Not saved");
     EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 90; }));
     EXPECT_EQ(quitHostProgram(), 0);
     CloseHandle(held);
@@ -288,9 +288,9 @@ TEST_F(ProgramTest, TheLongestSettingsFolderKeepsItsSettings)
     writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
     // The window may be seen before it is placed.
-    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 600; }))
-        << windowRect(windowOfHost());
-    send("@qxSDK.alphaValue 77");
+    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 600; }))
+        << windowRect(pluginWindowOfHostProgram());
+    sendToHostProgram("@qxSDK.alphaValue 77");
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
 }
@@ -314,9 +314,9 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
     ASSERT_TRUE(startHostProgramWide(L"--no-slit --settings \"" + settings + L"\" " +
                                      widened(inQuotes(pluginPath()))));
     // The window may be seen before it is placed.
-    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 456; }))
-        << windowRect(windowOfHost());
-    send("@qxSDK.alphaValue 77");
+    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 456; }))
+        << windowRect(pluginWindowOfHostProgram());
+    sendToHostProgram("@qxSDK.alphaValue 77");
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readFileWide(settings + L"\\qxSDK.rc"),
               "qxsdk.xpos: 456\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
@@ -330,9 +330,9 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
     ASSERT_TRUE(writeFileWide(plugins + L"\\qxSDK.rc", "qxsdk.xpos: 345\nqxsdk.ypos: 500\n"));
     ASSERT_TRUE(startHostProgramWide(L"--no-slit \"" + plugins + L"\\qxSDK.dll\""));
     // The window may be seen before it is placed.
-    EXPECT_TRUE(eventually([&] { return windowRect(windowOfHost()).left == 345; }))
-        << windowRect(windowOfHost());
-    send("@qxSDK.alphaValue 66");
+    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 345; }))
+        << windowRect(pluginWindowOfHostProgram());
+    sendToHostProgram("@qxSDK.alphaValue 66");
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readFileWide(plugins + L"\\qxSDK.rc"),
               "qxsdk.xpos: 345\nqxsdk.ypos: 500\nqxsdk.alphaValue: 66\n");
@@ -354,7 +354,7 @@ TEST_F(ProgramTest, OfTwoHostsOfOneNameStartedTogetherOneRuns)
         HANDLE processes[2] = { hosts[0].hProcess, hosts[1].hProcess };
         DWORD ended = WAIT_TIMEOUT;
         for (int i = 0; i < 400 && ended == WAIT_TIMEOUT; i++) {
-            if (windowOfProcess(hosts[0].dwProcessId) && windowOfProcess(hosts[1].dwProcessId))
+            if (pluginWindowOfProcess(hosts[0].dwProcessId) && pluginWindowOfProcess(hosts[1].dwProcessId))
                 break;
             ended = WaitForMultipleObjects(2, processes, FALSE, 50);
         }
@@ -362,17 +362,17 @@ TEST_F(ProgramTest, OfTwoHostsOfOneNameStartedTogetherOneRuns)
         EXPECT_NE(refused, -1) << "both hosts run";
         if (refused >= 0) {
             int runner = 1 - refused;
-            EXPECT_EQ(finish(&hosts[refused]), 1);
+            EXPECT_EQ(finishProcess(&hosts[refused]), 1);
             EXPECT_NE(readFile(outputs[refused]).find("running already"), std::string::npos)
                 << readFile(outputs[refused]);
-            EXPECT_TRUE(eventually([&] { return windowOfProcess(hosts[runner].dwProcessId); }));
+            EXPECT_TRUE(eventually([&] { return pluginWindowOfProcess(hosts[runner].dwProcessId); }));
             EXPECT_TRUE(hostSendText(hostFindRunning(name.c_str()), HOST_COMMAND_QUIT));
-            EXPECT_EQ(finish(&hosts[runner]), 0) << readFile(outputs[runner]);
+            EXPECT_EQ(finishProcess(&hosts[runner]), 0) << readFile(outputs[runner]);
         }
         for (PROCESS_INFORMATION &process : hosts)
             if (process.hProcess) {
                 TerminateProcess(process.hProcess, 99);
-                finish(&process);
+                finishProcess(&process);
             }
     }
 }

@@ -10,7 +10,7 @@ static const UINT START_ERROR_STYLE = MB_OK | MB_ICONERROR | MB_TOPMOST;
 
 static int startBy(bool ex)
 {
-    return ex ? startPlugin() : startPluginWithoutSlit();
+    return ex ? startPlugin() : startByBeginPlugin();
 }
 
 TEST_F(PluginTest, SecondStartIsRefusedAndLeavesTheRunningInstanceAlone)
@@ -120,7 +120,7 @@ TEST_F(PluginTest, StoppedModuleRefusesAndAFreshLoadStartsClean)
     EXPECT_EQ(pluginCalls.messageBoxes[0].text, "Do not load me twice!");
     EXPECT_EQ(pluginWindow(), (HWND)NULL);
 
-    reloadModule();
+    loadFresh();
     EXPECT_EQ(startPlugin(), 0);
     EXPECT_TRUE(pluginCalls.messageBoxes.empty());
     EXPECT_EQ(pluginCalls.classesRegistered, 1);
@@ -215,7 +215,7 @@ TEST_F(PluginTest, StopTellsTheSlitFirstThenDestroysAndCleansUp)
             EXPECT_FALSE(classRegistered("qxSDK", rig.module));
 
             // The next load registers the class again and starts.
-            reloadModule();
+            loadFresh();
             EXPECT_EQ(startPlugin(), 0);
             EXPECT_EQ(pluginCalls.classesRegistered, 1);
             EXPECT_NE(pluginWindow(), (HWND)NULL);
@@ -312,7 +312,7 @@ TEST_F(PluginTest, StopAfterTheWindowWasDestroyedByAnother)
         mark = pluginCalls.log.size();
         stopPlugin();
         EXPECT_SEQUENCE(logRows(mark, {}), {});
-        reloadModule();
+        loadFresh();
         EXPECT_EQ(startPlugin(), 0);
         EXPECT_NE(pluginWindow(), (HWND)NULL);
         unloadPlugin();

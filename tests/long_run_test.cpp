@@ -134,7 +134,7 @@ static void cycle(Balance *balance, long long index)
     ASSERT_NE(window, (HWND)NULL);
     activateOnce(window);
     hostReload();
-    openConfigMenu();
+    rightClickMenu();
     hostCommand("@qxSDK.drawBorder true");
     RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
     stopPlugin();

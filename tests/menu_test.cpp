@@ -114,14 +114,14 @@ static std::vector<SequenceRow> expectedTree(bool popup, const std::vector<Confi
     return rows;
 }
 
-enum StartKind { START_WITHOUT_SLIT, START_WITH_NULL_SLIT, START_WITH_HOST_SLIT };
+enum StartKind { START_BY_BEGIN_PLUGIN, START_BY_BEGIN_PLUGIN_EX_NULL_SLIT, START_BY_BEGIN_PLUGIN_EX_HOST_SLIT };
 
-static int startAs(StartKind kind)
+static int startBy(StartKind kind)
 {
     switch (kind) {
-    case START_WITHOUT_SLIT:   return startPluginWithoutSlit();
-    case START_WITH_NULL_SLIT: return startPluginWithSlit(NULL);
-    case START_WITH_HOST_SLIT: return startPlugin();
+    case START_BY_BEGIN_PLUGIN:   return startByBeginPlugin();
+    case START_BY_BEGIN_PLUGIN_EX_NULL_SLIT: return startByBeginPluginEx(NULL);
+    case START_BY_BEGIN_PLUGIN_EX_HOST_SLIT: return startPlugin();
     }
     return -1;
 }
@@ -148,15 +148,15 @@ TEST_F(PluginTest, RightClickBuildsTheMenuOfTheMode)
         const std::vector<ConfigEntry> *config;
         const char *text;
     } modes[] = {
-        { "beginPlugin: no slit", false, START_WITHOUT_SLIT, "", &NO_SLIT_ENTRIES, "qxSDK 0.2" },
+        { "beginPlugin: no slit", false, START_BY_BEGIN_PLUGIN, "", &NO_SLIT_ENTRIES, "qxSDK 0.2" },
         // What counts is the slit the plug-in was given, not whether the host has one.
-        { "beginPluginEx with a null slit beside the host's slit", true, START_WITH_NULL_SLIT, "",
+        { "beginPluginEx with a null slit beside the host's slit", true, START_BY_BEGIN_PLUGIN_EX_NULL_SLIT, "",
           &NO_SLIT_ENTRIES, "qxSDK 0.2" },
-        { "a slit, docked", true, START_WITH_HOST_SLIT, "", &DOCKED_ENTRIES, "qxSDK 0.2" },
-        { "a slit, floating", true, START_WITH_HOST_SLIT, "qxsdk.useSlit: false\n",
+        { "a slit, docked", true, START_BY_BEGIN_PLUGIN_EX_HOST_SLIT, "", &DOCKED_ENTRIES, "qxSDK 0.2" },
+        { "a slit, floating", true, START_BY_BEGIN_PLUGIN_EX_HOST_SLIT, "qxsdk.useSlit: false\n",
           &FLOATING_ENTRIES, "qxSDK 0.2" },
         // Docked: the floating-only entries stay out whatever their values.
-        { "docked with every value changed", true, START_WITH_HOST_SLIT,
+        { "docked with every value changed", true, START_BY_BEGIN_PLUGIN_EX_HOST_SLIT,
           "qxsdk.drawBorder: false\nqxsdk.alwaysOntop: false\nqxsdk.alphaEnabled: true\n"
           "qxsdk.windowText: Docked text\n",
           &DOCKED_CHANGED_ENTRIES, "Docked text" },
@@ -167,11 +167,11 @@ TEST_F(PluginTest, RightClickBuildsTheMenuOfTheMode)
             if (*mode.file)
                 writeSettings(mode.file);
             loadWithRecorder(mode.hostSlit);
-            ASSERT_EQ(startAs(mode.start), 0);
+            ASSERT_EQ(startBy(mode.start), 0);
             EXPECT_SEQUENCE(menuCalls, {}); // starting builds no menu
             EXPECT_EQ(hostRecords.showMenuCount, 0);
 
-            const Menu *menu = openConfigMenu();
+            const Menu *menu = rightClickMenu();
 
             EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
             EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
@@ -179,7 +179,7 @@ TEST_F(PluginTest, RightClickBuildsTheMenuOfTheMode)
 
             // Every click builds the same menu afresh, under the same ids.
             menuCalls.clear();
-            menu = openConfigMenu();
+            menu = rightClickMenu();
             EXPECT_SEQUENCE(menuCalls, expectedCalls(true, *mode.config, mode.text));
             EXPECT_SEQUENCE(treeRows(menu), expectedTree(true, *mode.config, mode.text));
             EXPECT_EQ(hostRecords.showMenuCount, 2);
@@ -269,7 +269,7 @@ TEST_F(PluginTest, EachValueCommandRebuildsTheMenuWithTheNewValue)
 
     menuCalls.clear();
     hostCommand("@qxSDK.alphaValue 77");
-    const Menu *menu = openConfigMenu();
+    const Menu *menu = rightClickMenu();
     // Two builds: the refresh after the command, then the right-click.
     std::vector<SequenceRow> both = expectedCalls(false, changed, "Changed  text ");
     std::vector<SequenceRow> click = expectedCalls(true, changed, "Changed  text ");
@@ -342,7 +342,7 @@ TEST_F(PluginTest, ChoosingEachItemChangesWhatItShows)
     for (const auto &choice : choices) {
         SCOPED_TRACE(choice.label);
         checkRow([&] {
-            const Menu *menu = openConfigMenu();
+            const Menu *menu = rightClickMenu();
             const MenuItem *item = findMenuItem(menu, choice.label);
             ASSERT_NE(item, (const MenuItem *)NULL);
             std::string command = item->command;
@@ -365,7 +365,7 @@ TEST_F(PluginTest, ChoosingEachItemChangesWhatItShows)
     EXPECT_EQ(windowAlpha(window), 100);
 
     // The actions: neither changes the file nor rebuilds the menu.
-    const Menu *menu = openConfigMenu();
+    const Menu *menu = rightClickMenu();
     std::string file = readSettings();
     int shown = hostRecords.showMenuCount;
     for (const char *label : { "Edit Settings", "About" }) {

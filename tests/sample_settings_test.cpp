@@ -91,7 +91,7 @@ static void observeStart(RECT *rect, bool *topmost, int *alpha, std::vector<Sequ
     *rect = windowRect(window);
     *topmost = isTopmost(window);
     *alpha = windowAlpha(window);
-    addMenuRows(openConfigMenu(), menu);
+    addMenuRows(rightClickMenu(), menu);
     unloadPlugin();
 }
 

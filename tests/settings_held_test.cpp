@@ -115,7 +115,7 @@ static std::string settingIn(const std::string &text, const char *key)
 
 static std::string menuText(void)
 {
-    const MenuItem *item = findMenuItem(openConfigMenu(), "Display Text");
+    const MenuItem *item = findMenuItem(rightClickMenu(), "Display Text");
     return item ? item->text : "<no item>";
 }
 
@@ -317,7 +317,7 @@ TEST_F(PluginTest, ReloadWhileTheFileIsHeldWithoutSharing)
     hostReload();
     EXPECT_EQ(windowRect(window), makeRect(300, 250, 120, 40));
     EXPECT_EQ(menuText(), "Mine");
-    const MenuItem *border = findMenuItem(openConfigMenu(), "Draw Border");
+    const MenuItem *border = findMenuItem(rightClickMenu(), "Draw Border");
     ASSERT_NE(border, (const MenuItem *)NULL);
     EXPECT_FALSE(border->ticked);
 

@@ -36,7 +36,7 @@ static Seen observe(void)
     seen.rect = windowRect(window);
     seen.topmost = isTopmost(window);
     seen.alpha = windowAlpha(window);
-    const Menu *menu = openConfigMenu();
+    const Menu *menu = rightClickMenu();
     EXPECT_NE(menu, (const Menu *)NULL);
     seen.border = ticked(menu, "Draw Border");
     seen.onTop = ticked(menu, "Always On Top");
@@ -113,7 +113,7 @@ TEST_F(PluginTest, DefaultsDockIntoTheHostsSlit)
     EXPECT_EQ(rect.bottom - rect.top, 40);
     EXPECT_EQ(windowAlpha(window), 255);
 
-    const Menu *menu = openConfigMenu();
+    const Menu *menu = rightClickMenu();
     ASSERT_NE(menu, (const Menu *)NULL);
     const MenuItem *config = findMenuItem(menu, "Configuration");
     ASSERT_NE(config, (const MenuItem *)NULL);
@@ -207,7 +207,7 @@ TEST_F(PluginTest, WindowTextIsKeptUpToNinetyNineCharacters)
         checkRow([&] {
             writeSettings("qxsdk.windowText: " + c.value + "\n");
             ASSERT_EQ(startPlugin(), 0);
-            const MenuItem *text = findMenuItem(openConfigMenu(), "Display Text");
+            const MenuItem *text = findMenuItem(rightClickMenu(), "Display Text");
             ASSERT_NE(text, (const MenuItem *)NULL);
             EXPECT_EQ(std::string(text->text), c.shown);
         });

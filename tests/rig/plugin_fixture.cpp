@@ -247,7 +247,7 @@ static bool readyToStart(void)
     return rig.module != NULL && hostCoreRunning();
 }
 
-int startPluginWithSlit(HWND slit)
+int startByBeginPluginEx(HWND slit)
 {
     if (!readyToStart())
         return -1;
@@ -260,10 +260,10 @@ int startPluginWithSlit(HWND slit)
 int startPlugin(void)
 {
     startHost();
-    return startPluginWithSlit(hostSlitWindow());
+    return startByBeginPluginEx(hostSlitWindow());
 }
 
-int startPluginWithoutSlit(void)
+int startByBeginPlugin(void)
 {
     if (!readyToStart())
         return -1;
@@ -300,7 +300,7 @@ void unloadPlugin(void)
     rig.pluginInfo = NULL;
 }
 
-void reloadModule(void)
+void loadFresh(void)
 {
     unloadPlugin();
     loadPlugin();
@@ -466,7 +466,7 @@ std::vector<HWND> dockedWindows(void)
                                                                           : HOST_MAX_DOCKED));
 }
 
-const Menu *openConfigMenu(void)
+const Menu *rightClickMenu(void)
 {
     HWND window = pluginWindow();
     if (!window)

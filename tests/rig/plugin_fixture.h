@@ -83,18 +83,19 @@ void startHost(void);
 // and the call record cleared. Fails the test when it does not load or lacks an export.
 void loadPlugin(void);
 // The start and stop calls pump no messages; see pumpMessages.
-// beginPluginEx(module, the host's slit or null); starts host and module as needed. The result.
+// Each starts host and module as needed and answers the start's result.
+// As the host program starts a plug-in: beginPluginEx(module, the host's slit or null).
 int  startPlugin(void);
-// beginPluginEx with an explicit slit window (null for none).
-int  startPluginWithSlit(HWND slit);
-// beginPlugin(module): no slit at all.
-int  startPluginWithoutSlit(void);
+// beginPluginEx(module, slit): any slit window, null for none.
+int  startByBeginPluginEx(HWND slit);
+// beginPlugin(module): the entry without a slit argument.
+int  startByBeginPlugin(void);
 // endPlugin(module), when loaded.
 void stopPlugin(void);
 // endPlugin if still due, then FreeLibrary until GetModuleHandle no longer finds the module.
 void unloadPlugin(void);
 // A fresh load: unloadPlugin, then loadPlugin.
-void reloadModule(void);
+void loadFresh(void);
 
 // The host's own ways in, each followed by pumpMessages: its reload (style, then
 // HOST_MSG_RELOAD to subscribers) and a command text broadcast to subscribers.
@@ -128,9 +129,9 @@ std::vector<HWND> subscribersOf(UINT message);
 std::vector<HWND> stickyWindows(void);
 std::vector<HWND> dockedWindows(void);
 
-// The last menu tree the host was asked to show (null when none): right-click the window to
-// have the plug-in build one. Items are found by label, depth first through submenus.
-const Menu     *openConfigMenu(void);
+// Right-clicks the plug-in's window (WM_RBUTTONUP) and answers the last menu tree the host was
+// asked to show (null when none). Items are found by label, depth first through submenus.
+const Menu     *rightClickMenu(void);
 const MenuItem *findMenuItem(const Menu *menu, const char *label);
 // One menu flattened: rows named "item", "int", "string", "submenu", "separator", "nop";
 // text the label, a the tick (item) or value (int), b and c minimum and maximum (int).

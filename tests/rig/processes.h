@@ -19,8 +19,8 @@ std::string inQuotes(const std::string &text);
 bool startProcess(const std::wstring &commandLine, HANDLE input, HANDLE output, HANDLE error,
                   DWORD creationFlags, PROCESS_INFORMATION *process);
 
-// Waits up to timeoutMs for the process to end (one still running then is ended and answers
-// -1), closes its handles and answers its exit code.
-int finishProcess(PROCESS_INFORMATION *process, DWORD timeoutMs);
+// Waits up to timeoutMs (a minute unless given) for the process to end (one still running
+// then is ended and answers -1), closes its handles and answers its exit code.
+int finishProcess(PROCESS_INFORMATION *process, DWORD timeoutMs = 60000);
 
 #endif

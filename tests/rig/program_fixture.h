@@ -48,12 +48,6 @@ inline bool startProgram(const std::string &arguments, const std::string &output
     return startProgramWide(widened(arguments), outputPath, process, creationFlags);
 }
 
-// Waits for the process to end (at most a minute, then it is ended) and answers its exit code.
-inline int finish(PROCESS_INFORMATION *process, DWORD timeoutMs = 60000)
-{
-    return finishProcess(process, timeoutMs);
-}
-
 // Runs the program to its end: its exit code, and what it printed into *output. One still
 // running after timeoutMs is ended and answers -1.
 inline int runProgram(const std::string &arguments, std::string *output,
@@ -65,7 +59,7 @@ inline int runProgram(const std::string &arguments, std::string *output,
         ADD_FAILURE() << "cannot start " << programPath() << ": error " << GetLastError();
         return -1;
     }
-    int code = finish(&process, timeoutMs);
+    int code = finishProcess(&process, timeoutMs);
     *output = readFile(outputPath);
     return code;
 }
@@ -90,7 +84,7 @@ struct ProgramTest : PluginTest {
     {
         if (host.hProcess) {
             TerminateProcess(host.hProcess, 99);
-            finish(&host);
+            finishProcess(&host);
         }
         PluginTest::TearDown();
     }
@@ -116,7 +110,7 @@ struct ProgramTest : PluginTest {
             return false;
         }
         for (int i = 0; i < 400; i++) {
-            if (windowOfHost())
+            if (pluginWindowOfHostProgram())
                 return true;
             if (WaitForSingleObject(host.hProcess, 50) == WAIT_OBJECT_0)
                 break;
@@ -143,19 +137,19 @@ struct ProgramTest : PluginTest {
     }
 
     // The plug-in's window in the host program, top-level or docked.
-    HWND windowOfHost(void)
+    HWND pluginWindowOfHostProgram(void)
     {
-        return host.hProcess ? windowOfProcess(host.dwProcessId) : NULL;
+        return host.hProcess ? pluginWindowOfProcess(host.dwProcessId) : NULL;
     }
 
-    static HWND windowOfProcess(DWORD process)
+    static HWND pluginWindowOfProcess(DWORD process)
     {
         Search search = { process, NULL };
         EnumWindows(findWindow, (LPARAM)&search);
         return search.found;
     }
 
-    void send(const std::string &text)
+    void sendToHostProgram(const std::string &text)
     {
         EXPECT_TRUE(hostSendText(hostFindRunning(name.c_str()), text.c_str())) << text;
     }
@@ -163,8 +157,8 @@ struct ProgramTest : PluginTest {
     // @QXQuit, then the host's exit code; what it printed is in hostOutput.
     int quitHostProgram(void)
     {
-        send(HOST_COMMAND_QUIT);
-        return finish(&host);
+        sendToHostProgram(HOST_COMMAND_QUIT);
+        return finishProcess(&host);
     }
 };
 
