@@ -1,8 +1,9 @@
-# Checks a plug-in DLL's export and import tables with objdump -p, and its size:
-#   cmake -DOBJDUMP=<objdump> -DDLL=<qxSDK.dll> [-DMAX_BYTES=<n>] -P check_dll_tables.cmake
+# Checks a plug-in DLL's export and import tables with objdump -p, as every plug-in of this
+# host must have them:
+#   cmake -DOBJDUMP=<objdump> -DDLL=<plug-in.dll> -P check_dll_tables.cmake
 # Exactly the four exports, undecorated; imports only from the system DLLs a bare Windows has
-# and from the host; at most MAX_BYTES bytes, when given. Any compiler's DLL: objdump reads
-# what lld writes as well as what GNU ld does.
+# and from the host. Any compiler's DLL: objdump reads what lld writes as well as what GNU ld
+# does.
 cmake_minimum_required(VERSION 3.25)
 set(expected_exports beginPlugin beginPluginEx endPlugin pluginInfo)
 set(allowed_imports kernel32.dll user32.dll gdi32.dll msvcrt.dll quenmoor.exe)
@@ -45,13 +46,8 @@ foreach(import IN LISTS imports)
   endif()
 endforeach()
 
-file(SIZE ${DLL} bytes)
-if(MAX_BYTES AND bytes GREATER MAX_BYTES)
-  list(APPEND failures "${bytes} bytes, more than ${MAX_BYTES}")
-endif()
-
 if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "${DLL}:\n  ${text}")
 endif()
-message(STATUS "${DLL}: exports ${exports}; imports ${imports}; ${bytes} bytes")
+message(STATUS "${DLL}: exports ${exports}; imports ${imports}")

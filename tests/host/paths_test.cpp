@@ -4,18 +4,12 @@
 
 #include <string.h>
 
+// What folder holds, as names each followed by a blank.
 static std::string folderListing(const std::string &folder)
 {
     std::string names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0)
-            names += std::string(found.cFileName) + " ";
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    for (const std::string &name : namesIn(folder))
+        names += name + " ";
     return names;
 }
 

@@ -801,110 +801,38 @@ TEST_F(PluginTest, OwnChangesNeverShowAHiddenWindow)
     }
 }
 
-// text (its NUL too when withNul) ends at the last byte of the first of two pages, which then
-// gets firstProtection; the second is committed with secondProtection, or left reserved when
-// it is 0. Answers the text's address.
-static const char *textAtPageEnd(PageBlock *pages, const std::string &text, bool withNul,
-                                 DWORD firstProtection, DWORD secondProtection)
-{
-    const char *start = placeAtPageEnd(pages, withNul ? std::string(text.c_str(), text.size() + 1)
-                                                      : text);
-    EXPECT_NE(start, (const char *)NULL);
-    if (!start)
-        return NULL;
-    size_t page = pageSize();
-    DWORD old;
-    if (firstProtection != PAGE_READWRITE) {
-        EXPECT_TRUE(VirtualProtect(pages->base, page, firstProtection, &old));
-    }
-    if (secondProtection) {
-        EXPECT_NE(VirtualAlloc(pages->base + page, page, MEM_COMMIT, secondProtection),
-                  (void *)NULL);
-    }
-    return start;
-}
-
-// HOST_MSG_COMMAND is a message anyone can send: an lParam that is no readable text ends in
-// nothing, not a crash, and the handler answers 0; readable texts at the edge of memory work.
-TEST_F(PluginTest, CommandPointersThatAreNoTextAreIgnored)
+// Pointers that are no text are ignored by every plug-in (the conformance tests); this one's
+// readable texts that end right at the edge of memory work.
+TEST_F(PluginTest, CommandTextsAtTheEdgeOfMemoryWork)
 {
     ASSERT_EQ(startPlugin(), 0);
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
     const std::string command = "@qxSDK.drawBorder false";
+    const std::string withNul(command.c_str(), command.size() + 1);
     const size_t page = pageSize();
 
-    enum Kind { NULL_POINTER, SMALL_NUMBER, ALL_BITS, FREED, RESERVED, NO_ACCESS, GUARD,
-                NO_NUL_BEFORE_RESERVED, NO_NUL_BEFORE_NO_ACCESS, NUL_AT_REGION_END,
-                ACROSS_TWO_REGIONS, READ_ONLY };
-    const struct { const char *name; Kind kind; bool acts; } cases[] = {
-        { "null", NULL_POINTER, false },
-        { "a small number", SMALL_NUMBER, false },
-        { "all bits set", ALL_BITS, false },
-        { "freed memory", FREED, false },
-        { "reserved, never committed", RESERVED, false },
-        { "a no-access page", NO_ACCESS, false },
-        { "a guard page", GUARD, false },
-        { "no NUL up to reserved memory", NO_NUL_BEFORE_RESERVED, false },
-        { "no NUL up to a no-access page", NO_NUL_BEFORE_NO_ACCESS, false },
-        // Controls: readable texts that end right at the edge.
-        { "NUL as the region's last byte", NUL_AT_REGION_END, true },
-        { "a text across two regions", ACROSS_TWO_REGIONS, true },
-        { "a read-only page", READ_ONLY, true },
+    enum Kind { NUL_AT_REGION_END, ACROSS_TWO_REGIONS, READ_ONLY };
+    const struct { const char *name; Kind kind; } cases[] = {
+        { "NUL as the region's last byte", NUL_AT_REGION_END },
+        { "a text across two regions", ACROSS_TWO_REGIONS },
+        { "a read-only page", READ_ONLY },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         checkRow([&] {
-            // Read first: nothing may allocate between freeing a block and the send.
-            const std::string before = readSettings();
             const int menus = hostRecords.showMenuCount;
             PageBlock pages = { NULL, 0 };
-            LPARAM text = 0;
+            const char *text = NULL;
             switch (c.kind) {
-            case NULL_POINTER:
-                text = 0;
-                break;
-            case SMALL_NUMBER:
-                text = 0x10;
-                break;
-            case ALL_BITS:
-                text = (LPARAM)-1;
-                break;
-            case FREED: {
-                char *block = (char *)VirtualAlloc(NULL, page, MEM_COMMIT | MEM_RESERVE,
-                                                   PAGE_READWRITE);
-                ASSERT_NE(block, (char *)NULL);
-                memcpy(block, command.c_str(), command.size() + 1);
-                ASSERT_TRUE(VirtualFree(block, 0, MEM_RELEASE));
-                text = (LPARAM)block;
-                break;
-            }
-            case RESERVED:
-                pages.base = (BYTE *)VirtualAlloc(NULL, page, MEM_RESERVE, PAGE_NOACCESS);
-                ASSERT_NE(pages.base, (BYTE *)NULL);
-                text = (LPARAM)pages.base;
-                break;
-            case NO_ACCESS:
-                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_NOACCESS, 0);
-                break;
-            case GUARD:
-                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READWRITE | PAGE_GUARD, 0);
-                break;
-            case NO_NUL_BEFORE_RESERVED:
-                text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.windowText " + std::string(200, 'x'),
-                                             false, PAGE_READWRITE, 0);
-                break;
-            case NO_NUL_BEFORE_NO_ACCESS:
-                text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.windowText " + std::string(200, 'x'),
-                                             false, PAGE_READWRITE, PAGE_NOACCESS);
-                break;
             case NUL_AT_REGION_END:
-                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READWRITE, PAGE_NOACCESS);
+                text = placeAtPageEnd(&pages, withNul, PAGE_READWRITE, PAGE_NOACCESS);
                 break;
             case ACROSS_TWO_REGIONS: {
                 // The first page writable, the second read-only: two regions, one text.
-                text = (LPARAM)textAtPageEnd(&pages, "@qxSDK.drawBorder", false, PAGE_READWRITE,
-                                             PAGE_READWRITE);
+                text = placeAtPageEnd(&pages, "@qxSDK.drawBorder", PAGE_READWRITE,
+                                      PAGE_READWRITE);
+                ASSERT_NE(text, (const char *)NULL);
                 const char *rest = " false";
                 memcpy(pages.base + page, rest, strlen(rest) + 1);
                 DWORD old;
@@ -912,24 +840,19 @@ TEST_F(PluginTest, CommandPointersThatAreNoTextAreIgnored)
                 break;
             }
             case READ_ONLY:
-                text = (LPARAM)textAtPageEnd(&pages, command, true, PAGE_READONLY, 0);
+                text = placeAtPageEnd(&pages, withNul, PAGE_READONLY);
                 break;
             }
-            EXPECT_EQ(SendMessageA(window, HOST_MSG_COMMAND, 0, text), 0);
+            ASSERT_NE(text, (const char *)NULL);
+            EXPECT_EQ(SendMessageA(window, HOST_MSG_COMMAND, 0, (LPARAM)text), 0);
             pumpMessages();
 
             EXPECT_EQ(pluginWindow(), window);
             EXPECT_TRUE(isVisible(window));
-            if (c.acts) {
-                std::string saved;
-                EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &saved));
-                EXPECT_EQ(saved, "false");
-                EXPECT_EQ(hostRecords.showMenuCount, menus + 1);
-            } else {
-                EXPECT_EQ(readSettings(), before);
-                EXPECT_EQ(hostRecords.showMenuCount, menus);
-                EXPECT_EQ(shownValue(rightClickMenu(), "Display Text"), "qxSDK 0.2");
-            }
+            std::string saved;
+            EXPECT_TRUE(findSetting(readSettings(), "qxsdk.drawBorder:", &saved));
+            EXPECT_EQ(saved, "false");
+            EXPECT_EQ(hostRecords.showMenuCount, menus + 1);
             releasePages(&pages);
             DeleteFileA(settingsPath().c_str());
         });

@@ -1,6 +1,6 @@
 // Painting as the records see it: which font each paint selects and that it selects the
-// previous one back, and that repainting creates no drawing object. Wine's GetGuiResources
-// answers 0, so objects are counted through the plug-in's import table and the host's records.
+// previous one back. Wine's GetGuiResources answers 0, so objects are counted through the
+// plug-in's import table and the host's records.
 #include "pe_image.h"
 #include "plugin_fixture.h"
 
@@ -56,32 +56,26 @@ struct PaintRecords : PluginTest {};
 
 } // namespace
 
-TEST_F(PaintRecords, ThousandRepaintsCreateNoDrawingObject)
+// Every plug-in creates nothing per paint (the conformance tests); this one has no way to
+// make a drawing object but the host's CreateStyleFont: nothing it imports from GDI32 or
+// USER32 makes one, and each paint selects the font for its text and puts the old one back.
+TEST_F(PaintRecords, TheStyleFontIsTheOnlyDrawingObjectAndEachPaintPutsItBack)
 {
     ASSERT_EQ(startPlugin(), 0);
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
-    // The only way the plug-in has to make a drawing object is the host's CreateStyleFont,
-    // which the rig counts; nothing it imports from GDI32 or USER32 makes one.
     EXPECT_EQ(uncountedObjectMakers(rig.module), std::vector<std::string>());
     ASSERT_EQ(pluginCalls.fontsCreated.size(), 1u);
 
     repaint(window);
-    const size_t fonts = pluginCalls.fontsCreated.size();
-    const size_t deleted = pluginCalls.objectsDeleted.size();
-    const int fontsMade = hostRecords.fontsMade;
     const size_t selects = pluginCalls.selects.size();
-
-    for (int i = 0; i < 1000; i++)
+    for (int i = 0; i < 100; i++)
         repaint(window);
 
-    EXPECT_EQ(pluginCalls.fontsCreated.size(), fonts);
-    EXPECT_EQ(hostRecords.fontsMade, fontsMade);
-    EXPECT_EQ(pluginCalls.objectsDeleted.size(), deleted);
+    EXPECT_EQ(pluginCalls.fontsCreated.size(), 1u);
     EXPECT_EQ(hostStyleFontsAlive(), 1);
     EXPECT_EQ(unrestoredSelections(), 0);
-    // They were painted: each drew its text in the font and put the old font back.
-    EXPECT_EQ(pluginCalls.selects.size() - selects, 2000u);
+    EXPECT_EQ(pluginCalls.selects.size() - selects, 200u);
 }
 
 TEST_F(PaintRecords, PaintSelectsTheStyleFontOnlyForText)

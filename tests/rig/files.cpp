@@ -78,6 +78,22 @@ long long fileBytes(const std::string &path)
     return ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
+std::vector<std::string> namesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
 static bool writeAll(HANDLE file, const std::string &text)
 {
     if (file == INVALID_HANDLE_VALUE)

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // path with the \\?\ prefix, widened byte for byte: for the wide functions and long paths.
 std::wstring longPath(const std::string &path);
@@ -19,6 +20,8 @@ bool        makeFolder(const std::string &path);        // with its parents
 void        removeTree(const std::string &path);
 bool        fileExists(const std::string &path);        // a file, not a folder
 long long   fileBytes(const std::string &path);         // -1 when missing
+// The names of what folder holds, "." and ".." left out, in the order the system lists them.
+std::vector<std::string> namesIn(const std::string &folder);
 
 bool        writeFile(const std::string &path, const std::string &text);
 std::string readFile(const std::string &path);          // empty when missing

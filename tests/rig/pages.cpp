@@ -9,7 +9,8 @@ size_t pageSize(void)
     return info.dwPageSize;
 }
 
-const char *placeAtPageEnd(PageBlock *block, const std::string &bytes)
+const char *placeAtPageEnd(PageBlock *block, const std::string &bytes, DWORD firstProtection,
+                           DWORD secondProtection)
 {
     size_t page = pageSize();
     block->size = 2 * page;
@@ -19,6 +20,12 @@ const char *placeAtPageEnd(PageBlock *block, const std::string &bytes)
         return NULL;
     char *start = (char *)block->base + page - bytes.size();
     memcpy(start, bytes.data(), bytes.size());
+    DWORD old;
+    if (firstProtection != PAGE_READWRITE &&
+        !VirtualProtect(block->base, page, firstProtection, &old))
+        return NULL;
+    if (secondProtection && !VirtualAlloc(block->base + page, page, MEM_COMMIT, secondProtection))
+        return NULL;
     return start;
 }
 

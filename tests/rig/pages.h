@@ -14,10 +14,12 @@ struct PageBlock {
 
 size_t pageSize(void);
 
-// Reserves two pages, commits the first read-write and copies bytes (a NUL included when the
-// text is to have one) to end at its last byte; the second page stays reserved. Answers where
-// the bytes start, null when the pages could not be had.
-const char *placeAtPageEnd(PageBlock *block, const std::string &bytes);
+// Reserves two pages and copies bytes (a NUL included when the text is to have one) to end at
+// the first one's last byte; the first page then gets firstProtection, the second is committed
+// with secondProtection, or left reserved when it is 0. Answers where the bytes start, null
+// when the pages could not be had.
+const char *placeAtPageEnd(PageBlock *block, const std::string &bytes,
+                           DWORD firstProtection = PAGE_READWRITE, DWORD secondProtection = 0);
 
 void releasePages(PageBlock *block);
 

@@ -6,6 +6,7 @@
 
 PluginCalls    pluginCalls;
 PluginSteering pluginSteering;
+std::vector<std::string> pluginClassNames;
 
 void resetPluginCalls(void)
 {
@@ -90,8 +91,11 @@ static BOOL WINAPI recordDestroyWindow(HWND window)
 static ATOM WINAPI recordRegisterClass(const WNDCLASSA *windowClass)
 {
     ATOM atom = realRegisterClass(windowClass);
-    if (atom)
+    if (atom) {
         pluginCalls.classesRegistered++;
+        if (!IS_INTRESOURCE(windowClass->lpszClassName))
+            pluginClassNames.push_back(windowClass->lpszClassName);
+    }
     logCall("RegisterClassA", (INT_PTR)windowClass->hInstance, atom, 0,
             className(windowClass->lpszClassName));
     return atom;

@@ -58,8 +58,11 @@ struct PluginSteering {
 
 extern PluginCalls    pluginCalls;
 extern PluginSteering pluginSteering;
+// The names of the window classes the plug-in registered (RegisterClassA succeeded) since it
+// was loaded: unlike pluginCalls, kept when a test clears the record.
+extern std::vector<std::string> pluginClassNames;
 
-// Clears the record (loadPlugin does, for every fresh load).
+// Clears the record (loadPlugin does, for every fresh load, and forgets the class names too).
 void resetPluginCalls(void);
 
 // Points the plug-in's imports of the recorded functions at the recorders; a function the

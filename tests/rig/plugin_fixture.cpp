@@ -37,7 +37,7 @@ void PluginTest::SetUp()
     rig.settingsFolder = rig.testFolder + "\\settings";
     ASSERT_TRUE(makeFolder(rig.settingsFolder)) << rig.settingsFolder;
     rig.moduleFolder = pluginFolder();
-    rig.moduleName = "qxSDK.dll";
+    rig.moduleName = testedPluginDll;
     char current[MAX_PATH];
     n = GetCurrentDirectoryA(MAX_PATH, current);
     rig.startFolder = std::string(current, n < MAX_PATH ? n : 0);
@@ -202,7 +202,7 @@ std::string useModuleCopy(const std::string &folder, const std::string &name)
 {
     std::string target = folder.empty() ? testPath("module") : folder;
     EXPECT_TRUE(makeFolder(target)) << target;
-    std::string source = pluginFolder() + "\\qxSDK.dll";
+    std::string source = pluginFolder() + "\\" + testedPluginDll;
     std::string copy = target + "\\" + name;
     EXPECT_TRUE(CopyFileW(longPath(source).c_str(), longPath(copy).c_str(), FALSE))
         << source << " to " << copy << ": error " << GetLastError();
@@ -235,6 +235,7 @@ void loadPlugin(void)
     ASSERT_TRUE(rig.beginPluginEx && rig.beginPlugin && rig.endPlugin && rig.pluginInfo)
         << "an export is missing";
     resetPluginCalls();
+    pluginClassNames.clear();
     std::string missing;
     ASSERT_TRUE(patchPluginImports(module, &missing)) << "the plug-in does not import " << missing;
 }
@@ -287,9 +288,12 @@ void unloadPlugin(void)
         return;
     if (rig.started)
         stopPlugin();
-    // A class left behind (a failed test, or one the test registered itself) must not outlive
-    // the module whose procedure it names.
-    UnregisterClassA("qxSDK", rig.module);
+    // A class left behind (a failed test, or one the test registered itself under the
+    // module's own name) must not outlive the module whose procedure it names.
+    for (const std::string &name : pluginClassNames)
+        UnregisterClassA(name.c_str(), rig.module);
+    std::string baseName = rig.moduleName.substr(0, rig.moduleName.find_last_of('.'));
+    UnregisterClassA(baseName.c_str(), rig.module);
     for (int i = 0; i < 64 && GetModuleHandleA(rig.moduleName.c_str()); i++)
         FreeLibrary(GetModuleHandleA(rig.moduleName.c_str()));
     EXPECT_EQ(GetModuleHandleA(rig.moduleName.c_str()), (HMODULE)NULL) << "still loaded";
@@ -324,31 +328,74 @@ void hostCommand(const std::string &text)
     pumpMessages();
 }
 
-static bool isPluginWindowOfThisProcess(HWND window)
+struct ThreadSend {
+    HWND    window;
+    LPARAM  text;
+    bool    throughHost;
+    LRESULT result;
+};
+
+static DWORD WINAPI sendOnAnotherThread(void *parameter)
 {
-    char name[16];
-    if (!GetClassNameA(window, name, sizeof name) || lstrcmpA(name, "qxSDK") != 0)
-        return false;
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process == GetCurrentProcessId();
+    ThreadSend *send = (ThreadSend *)parameter;
+    if (send->throughHost)
+        send->result = hostPostCommand((const char *)send->text) ? 0 : -1;
+    else
+        send->result = SendMessageA(send->window, HOST_MSG_COMMAND, 0, send->text);
+    return 0;
 }
 
-static BOOL CALLBACK findPluginWindow(HWND window, LPARAM found)
+LRESULT commandFromAnotherThread(HWND window, LPARAM text, bool throughHost)
 {
-    if (!isPluginWindowOfThisProcess(window))
-        return TRUE;
-    *(HWND *)found = window;
-    return FALSE;
+    ThreadSend send = { window, text, throughHost, -1 };
+    HANDLE thread = CreateThread(NULL, 0, sendOnAnotherThread, &send, 0, NULL);
+    EXPECT_NE(thread, (HANDLE)NULL);
+    if (!thread)
+        return -1;
+    DWORD start = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT | QS_SENDMESSAGE) !=
+               WAIT_OBJECT_0 &&
+           GetTickCount() - start < 20000)
+        pumpMessages();
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the sending thread hangs";
+    CloseHandle(thread);
+    pumpMessages();
+    return send.result;
+}
+
+static bool isPluginWindowOfThisProcess(HWND window)
+{
+    char name[256];
+    if (!GetClassNameA(window, name, sizeof name))
+        return false;
+    bool registered = false;
+    for (const std::string &className : pluginClassNames)
+        registered = registered || lstrcmpiA(name, className.c_str()) == 0;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return registered && process == GetCurrentProcessId();
+}
+
+static BOOL CALLBACK collectPluginWindow(HWND window, LPARAM found)
+{
+    if (isPluginWindowOfThisProcess(window))
+        ((std::vector<HWND> *)found)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> pluginWindows(void)
+{
+    std::vector<HWND> found;
+    EnumWindows(collectPluginWindow, (LPARAM)&found);
+    if (hostSlitWindow())
+        EnumChildWindows(hostSlitWindow(), collectPluginWindow, (LPARAM)&found);
+    return found;
 }
 
 HWND pluginWindow(void)
 {
-    HWND found = NULL;
-    EnumWindows(findPluginWindow, (LPARAM)&found);
-    if (!found && hostSlitWindow())
-        EnumChildWindows(hostSlitWindow(), findPluginWindow, (LPARAM)&found);
-    return found;
+    std::vector<HWND> found = pluginWindows();
+    return found.empty() ? NULL : found[0];
 }
 
 RECT windowRect(HWND window)

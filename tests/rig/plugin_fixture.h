@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+// The file name of the DLL this test host tests, as "qxSDK.dll": each test host is built with
+// its own definition (CMake generates it from the plug-in's target).
+extern const char testedPluginDll[];
+
 typedef int (*BeginPluginExFn)(HINSTANCE, HWND);
 typedef int (*BeginPluginFn)(HINSTANCE);
 typedef void (*EndPluginFn)(HINSTANCE);
@@ -29,7 +33,7 @@ struct PluginRig {
     std::string testFolder;      // fresh per test, removed at the end
     std::string settingsFolder;  // FindRCFile's folder: testFolder\settings
     std::string moduleFolder;    // the folder the plug-in is loaded from
-    std::string moduleName;      // its file name, "qxSDK.dll" unless a test renames its copy
+    std::string moduleName;      // its file name, testedPluginDll unless a test renames its copy
     std::string startFolder;     // the current directory at SetUp, restored at TearDown
     HMODULE     module;          // null while not loaded
     bool        started;         // beginPlugin(Ex) answered 0 and endPlugin is still due
@@ -75,7 +79,7 @@ std::vector<std::string> splitLines(const std::string &text);
 
 // Loads the plug-in from a private copy: folder (created; empty gives testFolder\module) and
 // file name. Call before loadPlugin / startPlugin. Answers the copy's full path.
-std::string useModuleCopy(const std::string &folder = "", const std::string &name = "qxSDK.dll");
+std::string useModuleCopy(const std::string &folder = "", const std::string &name = testedPluginDll);
 
 // The host core, started with rig.options when it is not running.
 void startHost(void);
@@ -103,10 +107,16 @@ void hostReload(void);
 void hostCommand(const std::string &text);
 // Dispatches what is queued for this thread, a few rounds, without waiting.
 void pumpMessages(void);
+// HOST_MSG_COMMAND with lParam text from a thread of its own, sent to window (or, throughHost,
+// handed to the host's hostPostCommand), while this thread, the plug-in's, takes the message.
+// The handler's answer (0 from the host when it took the text, -1 when the thread failed).
+LRESULT commandFromAnotherThread(HWND window, LPARAM text, bool throughHost);
 
-// The plug-in's window: the window of class "qxSDK" of this process, top-level or docked in
-// the slit; null when there is none.
+// The plug-in's window: a window of this process of a class the plug-in registered (see
+// pluginClassNames), top-level or docked in the slit; null when there is none.
 HWND pluginWindow(void);
+// All of them: top-level windows first, then those docked in the slit.
+std::vector<HWND> pluginWindows(void);
 RECT windowRect(HWND window);               // screen coordinates
 RECT desktopRect(void);                     // GetWindowRect of the desktop window
 bool isTopmost(HWND window);                // WS_EX_TOPMOST

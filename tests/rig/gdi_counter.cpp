@@ -1,7 +1,7 @@
 #include "gdi_counter.h"
 
 #include "import_patch.h"
-#include "module_imports.h"
+#include "pe_image.h"
 
 static long objectsCreated;
 
@@ -98,10 +98,10 @@ GdiCounting countGdiCreations(HMODULE module)
     for (const Counter &counter : counters)
         if (patchImport(module, "gdi32.dll", counter.function, counter.counted, counter.real))
             counting.counted++;
-    for (const ImportedFunction &import : moduleImports(module))
-        if (import.dll == "gdi32.dll" && looksLikeCreation(import.function) &&
-            !isCounted(import.function))
-            counting.uncounted.push_back(import.function);
+    for (const ImportEntry &entry : importEntries(module))
+        if (lstrcmpiA(entry.dll, "gdi32.dll") == 0 && entry.function &&
+            looksLikeCreation(entry.function) && !isCounted(entry.function))
+            counting.uncounted.push_back(entry.function);
     return counting;
 }
 

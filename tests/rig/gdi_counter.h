@@ -1,7 +1,7 @@
 // Counting the GDI objects a module creates: its import entries of GDI32's creation functions
 // are pointed at counters that pass each call on (Wine's GetGuiResources answers 0).
-#ifndef QX_BENCH_GDI_COUNTER_H
-#define QX_BENCH_GDI_COUNTER_H
+#ifndef QX_RIG_GDI_COUNTER_H
+#define QX_RIG_GDI_COUNTER_H
 
 #include <windows.h>
 
