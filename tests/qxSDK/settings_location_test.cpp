@@ -1,6 +1,7 @@
 // Where the plug-in finds its settings file in a host that has FindRCFile: the host's answer,
 // never the file beside the module nor one in the current directory.
 #include "plugin_fixture.h"
+#include "settings_location.h"
 
 TEST_F(PluginTest, TheHostsFindRCFileNamesTheFile)
 {

@@ -127,45 +127,6 @@ std::string settingsTemporaryPath(const std::string &path)
     return temporary;
 }
 
-std::string xposFile(int x)
-{
-    return "qxsdk.xpos: " + std::to_string(x) + "\n";
-}
-
-void expectOneSettingsFileWhateverTheCurrentDirectory(const std::string &usedFolder,
-                                                      const std::string &unusedFolder)
-{
-    const std::string elsewhere = testPath("elsewhere");
-    ASSERT_TRUE(makeFolder(elsewhere));
-    const std::string used = usedFolder + "\\qxSDK.rc";
-    ASSERT_TRUE(writeFile(unusedFolder + "\\qxSDK.rc", xposFile(321)));
-    ASSERT_TRUE(writeFile(elsewhere + "\\qxSDK.rc", xposFile(222)));
-
-    const struct { const char *name; std::string folder; } currents[] = {
-        { "the folder of the file used", usedFolder },
-        { "the folder of the file not used", unusedFolder },
-        { "another folder", elsewhere },
-    };
-    for (const auto &current : currents) {
-        SCOPED_TRACE(current.name);
-        ASSERT_TRUE(writeFile(used, xposFile(123)));
-        ASSERT_TRUE(SetCurrentDirectoryA(current.folder.c_str()));
-        ASSERT_EQ(startPlugin(), 0);
-        HWND window = pluginWindow();
-        ASSERT_NE(window, (HWND)NULL);
-        EXPECT_EQ(windowRect(window).left, 123);
-
-        // Writes go to the same file.
-        hostCommand("@qxSDK.drawBorder false");
-        std::string value;
-        EXPECT_TRUE(findSetting(readFile(used), "qxsdk.drawBorder:", &value)) << readFile(used);
-        EXPECT_EQ(value, "false");
-        EXPECT_EQ(readFile(unusedFolder + "\\qxSDK.rc"), xposFile(321));
-        EXPECT_EQ(readFile(elsewhere + "\\qxSDK.rc"), xposFile(222));
-        unloadPlugin();
-    }
-}
-
 std::vector<std::string> splitLines(const std::string &text)
 {
     std::vector<std::string> lines;

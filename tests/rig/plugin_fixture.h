@@ -68,12 +68,6 @@ bool        hostHasFindRCFile(void);
 // The value of the first line of text that starts with key (spelled exactly so), after the
 // blanks that follow it; false when no line does.
 bool        findSetting(const std::string &text, const std::string &key, std::string *value);
-// A settings file holding only "qxsdk.xpos: x".
-std::string xposFile(int x);
-// Starts the plug-in with each of three current directories (usedFolder, unusedFolder and a
-// third) and checks that it reads and writes usedFolder's qxSDK.rc and leaves the other two be.
-void expectOneSettingsFileWhateverTheCurrentDirectory(const std::string &usedFolder,
-                                                      const std::string &unusedFolder);
 // A text's lines without their LF or CR LF endings, empty ones included.
 std::vector<std::string> splitLines(const std::string &text);
 

@@ -2,6 +2,7 @@
 // module, whatever the current directory, and never writes past its path buffer when that
 // module lies deep in the file system.
 #include "plugin_fixture.h"
+#include "../settings_location.h"
 
 #include <string.h>
 
