@@ -599,10 +599,7 @@ static BOOL executeWithShellRetried(HWND owner, const char *verb, const char *pr
 // whatever spaces or signs the folders' names hold.
 TEST_F(PluginTest, EditSettingsHandsTheEditorThePathAsOneArgument)
 {
-    char host[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, host, MAX_PATH);
-    ASSERT_TRUE(n > 0 && n < MAX_PATH);
-    const std::string editor = folderOf(std::string(host, n)) + "\\editor_recorder.exe";
+    const std::string editor = exeFolder() + "\\editor_recorder.exe";
     ASSERT_TRUE(fileExists(editor)) << editor;
     const char *folders[] = { "set with spaces", "plain", "Rock & Roll (2)", "  two  spaces" };
     int number = 0;

@@ -11,20 +11,14 @@
 // The full paths of the files under folder, its subfolders included.
 static void listFiles(const std::string &folder, std::vector<std::string> *paths)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            listFiles(folder + "\\" + name, paths);
+    for (const std::string &name : namesIn(folder)) {
+        std::string path = folder + "\\" + name;
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            listFiles(path, paths);
         else
-            paths->push_back(folder + "\\" + name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+            paths->push_back(path);
+    }
 }
 
 static std::vector<std::string> filesUnder(const std::string &folder)
