@@ -32,11 +32,7 @@ TEST_F(Conformance, StartsWithNoSlitAndWithOne)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         checkRow([&] {
-            startHost();
-            if (c.slit)
-                ASSERT_TRUE(hostSlitStart());
-            else
-                hostSlitStop();
+            ASSERT_TRUE(startHostWithSlit(c.slit));
             ASSERT_EQ(startBy(c.start), 0);
             pumpMessages();
             HWND window = onlyPluginWindow();

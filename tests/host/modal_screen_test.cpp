@@ -1,6 +1,7 @@
 // The host program under real use of its modal loops: its popup menu driven with the real
 // keyboard and mouse, and a quit while a menu, a move or size loop, message boxes or the input
 // box is running. Injects input and opens menus, so it holds the display lock.
+#include "input.h"
 #include "program_fixture.h"
 
 #include <stdio.h>
@@ -9,33 +10,6 @@
 #include <vector>
 
 namespace {
-
-void sendKey(WORD key, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-void pressKey(WORD key)
-{
-    sendKey(key, false);
-    sendKey(key, true);
-}
-
-// A click at a screen pixel; flags are the button's down and up events.
-void clickAt(int x, int y, DWORD down, DWORD up)
-{
-    SetCursorPos(x, y);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down;
-    SendInput(1, &input, sizeof input);
-    input.mi.dwFlags = up;
-    SendInput(1, &input, sizeof input);
-}
 
 GUITHREADINFO guiInfo(DWORD thread)
 {

@@ -37,7 +37,7 @@ static bool ticked(HMENU menu, const char *submenu, const char *label)
 
 // A key press as the menu's loop reads it from the thread's queue. Posted rather than sent
 // with SendInput: other tests' windows may be in the foreground and would get real keys.
-static void pressKey(WORD key)
+static void postKeyPress(WORD key)
 {
     HWND owner = hostMainWindow();
     if (key == VK_RETURN) {
@@ -150,7 +150,7 @@ static void CALLBACK onChoiceTick(HWND, UINT, UINT_PTR, DWORD)
         return;
     }
     if (hostOpenPopupMenu(NULL) && !drive.keys.empty()) {
-        pressKey(drive.keys.front());
+        postKeyPress(drive.keys.front());
         drive.keys.erase(drive.keys.begin());
     }
 }

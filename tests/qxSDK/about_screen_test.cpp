@@ -1,14 +1,7 @@
 // A real double-click, through the system's input, opens the About box: the window class asks
 // for double-clicks. Injects input, so it holds the display lock.
+#include "input.h"
 #include "plugin_fixture.h"
-
-static void click(DWORD flags)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
 
 TEST_F(PluginTest, RealDoubleClickOpensTheAboutBox)
 {
@@ -22,10 +15,10 @@ TEST_F(PluginTest, RealDoubleClickOpensTheAboutBox)
     ASSERT_EQ(WindowFromPoint(centre), window) << "another window covers the plug-in's";
 
     SetCursorPos(centre.x, centre.y);
-    click(MOUSEEVENTF_LEFTDOWN);
-    click(MOUSEEVENTF_LEFTUP);
-    click(MOUSEEVENTF_LEFTDOWN);
-    click(MOUSEEVENTF_LEFTUP);
+    sendMouseButtons(MOUSEEVENTF_LEFTDOWN);
+    sendMouseButtons(MOUSEEVENTF_LEFTUP);
+    sendMouseButtons(MOUSEEVENTF_LEFTDOWN);
+    sendMouseButtons(MOUSEEVENTF_LEFTUP);
     // The input arrives through the queue: pump until it has been handled (up to 10 s, for a
     // loaded machine).
     for (int i = 0; i < 500 && pluginCalls.messageBoxes.empty(); i++) {

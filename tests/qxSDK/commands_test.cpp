@@ -659,11 +659,7 @@ TEST_F(PluginTest, HidePluginsHidesOnlyAFloatingWindowThatFollowsThePlugins)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         checkRow([&] {
-            startHost();
-            if (c.slit)
-                ASSERT_TRUE(hostSlitStart());
-            else
-                hostSlitStop();
+            ASSERT_TRUE(startHostWithSlit(c.slit));
             if (*c.file)
                 writeSettings(c.file);
             ASSERT_EQ(startPlugin(), 0);

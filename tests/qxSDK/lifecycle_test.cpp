@@ -164,11 +164,7 @@ TEST_F(PluginTest, StopTellsTheSlitFirstThenDestroysAndCleansUp)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         checkRow([&] {
-            startHost();
-            if (c.slit)
-                ASSERT_TRUE(hostSlitStart());
-            else
-                hostSlitStop();
+            ASSERT_TRUE(startHostWithSlit(c.slit));
             ASSERT_EQ(startPlugin(), 0);
             HWND window = pluginWindow();
             ASSERT_NE(window, (HWND)NULL);
@@ -268,11 +264,7 @@ TEST_F(PluginTest, StopAfterTheWindowWasDestroyedByAnother)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        startHost();
-        if (c.loss == DESTROYED_DOCKED)
-            ASSERT_TRUE(hostSlitStart());
-        else
-            hostSlitStop();
+        ASSERT_TRUE(startHostWithSlit(c.loss == DESTROYED_DOCKED));
         ASSERT_EQ(startPlugin(), 0);
         HWND window = pluginWindow();
         ASSERT_NE(window, (HWND)NULL);

@@ -129,11 +129,7 @@ static int startBy(StartKind kind)
 // Host running with or without its slit, the plug-in freshly loaded with the recorder on.
 static void loadWithRecorder(bool slit)
 {
-    startHost();
-    if (slit)
-        ASSERT_TRUE(hostSlitStart());
-    else
-        hostSlitStop();
+    ASSERT_TRUE(startHostWithSlit(slit));
     loadPlugin();
     installMenuRecorder();
 }

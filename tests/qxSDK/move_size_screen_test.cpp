@@ -14,6 +14,7 @@
 // - Tests without the display lock run meanwhile, and a window they activate takes the X focus:
 //   that lets go of the injected keys and ends a running loop. A press that arrived without its
 //   keys is made again, and a drag whose loop was ended that way is done again.
+#include "input.h"
 #include "plugin_fixture.h"
 
 #include <stdio.h>
@@ -94,28 +95,6 @@ LRESULT CALLBACK watchPress(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-void sendMouse(int x, int y, DWORD flags)
-{
-    // Absolute coordinates are 0..65535 over the screen; a quarter pixel in keeps the
-    // conversion back from rounding into the neighbour.
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = (LONG)(((4LL * x + 1) * 65536) / (4LL * width));
-    input.mi.dy = (LONG)(((4LL * y + 1) * 65536) / (4LL * height));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
-    SendInput(1, &input, sizeof input);
-}
-
-void sendKey(WORD key, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
 // Lets the pumping thread take in what the last input caused (X events included): a pause,
 // then a message it must answer.
 void settle(HWND window)
@@ -129,7 +108,7 @@ void settle(HWND window)
 
 void release(const InputRun *run, POINT at)
 {
-    sendMouse(at.x, at.y, MOUSEEVENTF_LEFTUP);
+    sendMouseAt(at.x, at.y, MOUSEEVENTF_LEFTUP);
     for (size_t i = run->keys.size(); i-- > 0;)
         sendKey(run->keys[i], true);
 }
@@ -148,7 +127,7 @@ void press(InputRun *run, POINT at)
         ResetEvent(pressEvent);
         for (WORD key : run->keys)
             sendKey(key, false);
-        sendMouse(at.x, at.y, MOUSEEVENTF_LEFTDOWN);
+        sendMouseAt(at.x, at.y, MOUSEEVENTF_LEFTDOWN);
         lastPress = GetTickCount();
         // The guard only keeps lost input from hanging the test; the outcome is checked.
         seen.pressTaken = WaitForSingleObject(pressEvent, 5000) == WAIT_OBJECT_0 &&
@@ -166,7 +145,7 @@ DWORD WINAPI injectInput(void *parameter)
         switch (step.kind) {
         case MOVE_TO:
             at = { step.x, step.y };
-            sendMouse(at.x, at.y, 0);
+            sendMouseAt(at.x, at.y, 0);
             Sleep(5);
             break;
         case SETTLE:  settle(run->window); break;

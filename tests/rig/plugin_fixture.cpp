@@ -179,6 +179,15 @@ void startHost(void)
     EXPECT_TRUE(hostCoreStart(GetModuleHandleA(NULL), &rig.options)) << "host core start";
 }
 
+bool startHostWithSlit(bool slit)
+{
+    startHost();
+    if (slit)
+        return hostSlitStart();
+    hostSlitStop();
+    return true;
+}
+
 void loadPlugin(void)
 {
     ASSERT_EQ(rig.module, (HMODULE)NULL) << "loaded already";

@@ -77,6 +77,9 @@ std::string useModuleCopy(const std::string &folder = "", const std::string &nam
 
 // The host core, started with rig.options when it is not running.
 void startHost(void);
+// The host core running, with its slit shown when slit and none otherwise; false when the
+// slit could not be made.
+bool startHostWithSlit(bool slit);
 // LoadLibrary of the module (the test host's copy unless useModuleCopy), its imports patched
 // and the call record cleared. Fails the test when it does not load or lacks an export.
 void loadPlugin(void);
