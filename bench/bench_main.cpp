@@ -3,6 +3,7 @@
 // figure: "figure arch value".
 #include "baseline_window.h"
 #include "bench_clock.h"
+#include "files.h"
 #include "gdi_counter.h"
 #include "host_calls.h"
 #include "host_core.h"
@@ -72,29 +73,6 @@ static void fail(const char *what, const std::string &detail)
     failures++;
 }
 
-static std::string exeFolder(void)
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    std::string full(path, n < MAX_PATH ? n : 0);
-    size_t slash = full.find_last_of('\\');
-    return slash == std::string::npos ? "." : full.substr(0, slash);
-}
-
-static void removeFolder(const std::string &folder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((folder + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 static bool makePaths(Paths *paths)
 {
     std::string folder = exeFolder();
@@ -107,7 +85,7 @@ static bool makePaths(Paths *paths)
         return false;
     paths->settingsFolder = std::string(temp, n) + "qxbench-" +
                             std::to_string(GetCurrentProcessId());
-    removeFolder(paths->settingsFolder);
+    removeTree(paths->settingsFolder);
     if (!CreateDirectoryA(paths->settingsFolder.c_str(), NULL))
         return false;
     // The shipped file, every key at its default: each read finds its line.
@@ -253,9 +231,9 @@ static void measureStarts(const Paths &paths, const Repetitions &reps, Figures *
         for (int turn = 0; turn < 2; turn++) {
             int who = (turn + round) % 2; // who goes first alternates
             double phases[PHASES];
-            size_t before = privateBytes();
+            long long before = privateBytes();
             bool painted = startPainted(who, paths, phases);
-            size_t after = privateBytes();
+            long long after = privateBytes();
             if (!painted) {
                 fail(who == PLUGIN ? "the plug-in did not start and paint"
                                    : "the baseline did not start and paint", "");
@@ -340,14 +318,6 @@ static void measureHostRequests(bool commands, const Repetitions &reps, Samples 
         hostResetRecords();
     }
     *opensPerRequest = (double)opens / ((double)reps.rounds * reps.perRound);
-}
-
-static long long fileBytes(const std::string &path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return -1;
-    return ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
 static const char *verdict(bool met)
@@ -477,7 +447,7 @@ int main(int argc, char **argv)
     }
     if (!startHost(paths)) {
         fail("cannot start the host core", "");
-        removeFolder(paths.settingsFolder);
+        removeTree(paths.settingsFolder);
         return 1;
     }
     printf("qxSDK bench, %s\n", BENCH_ARCH);
@@ -488,7 +458,7 @@ int main(int argc, char **argv)
     pluginStop();
     baselineStop();
     hostCoreStop();
-    removeFolder(paths.settingsFolder);
+    removeTree(paths.settingsFolder);
 
     printReport(*reps, figures);
     printSummary(figures);

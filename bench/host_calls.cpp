@@ -1,25 +1,13 @@
 #include "host_calls.h"
 
+#include "files.h"
+
 #include "host_core.h"
 
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
-
-static std::string readWholeFile(const char *path)
-{
-    std::string text;
-    FILE *file = fopen(path, "rb");
-    if (!file)
-        return text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    fclose(file);
-    return text;
-}
 
 // "Name(arguments) -> result" lines: the names.
 static std::vector<std::string> traceNames(const std::string &trace)
@@ -60,7 +48,7 @@ bool recordHostCalls(void (*run)(void *context), void *context, HostCalls *calls
         _dup2(saved, 2);
         _close(saved);
     }
-    calls->functions = traceNames(readWholeFile(path));
+    calls->functions = traceNames(readFile(path));
     calls->messages.clear();
     for (int i = 0; i < hostRecords.messageCount; i++)
         if (hostRecords.messages[i].receiver == HOST_RECEIVER_MAIN)

@@ -1,5 +1,4 @@
-// A loaded module's import table: the functions it imports, by name, and replacing the address
-// an import entry holds (how the bench counts what the plug-in creates).
+// A loaded module's imports as a sorted list, for comparing the plug-in's with the baseline's.
 #ifndef QX_BENCH_MODULE_IMPORTS_H
 #define QX_BENCH_MODULE_IMPORTS_H
 
@@ -15,10 +14,5 @@ struct ImportedFunction {
 
 // Every function module imports, sorted by DLL, then by name.
 std::vector<ImportedFunction> moduleImports(HMODULE module);
-
-// Points module's import entries of function from dll (DLL name in any letter case) at
-// replacement. True when there was one; *original receives what the entry held.
-bool replaceImport(HMODULE module, const char *dll, const char *function, void *replacement,
-                   void **original);
 
 #endif

@@ -1,5 +1,6 @@
 #include "fuzz_checks.h"
 
+#include "files.h"
 #include "fuzz_records.h"
 #include "fuzz_texts.h"
 #include "host_core.h"
@@ -138,21 +139,6 @@ std::string lowered(std::string text)
     return text;
 }
 
-bool readWholeFile(const std::string &path, std::string *text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    text->clear();
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, NULL) && got > 0)
-        text->append(buffer, got);
-    CloseHandle(file);
-    return true;
-}
-
 } // namespace
 
 void checkEffect(const FuzzState &state, const FuzzEffect &effect,
@@ -251,7 +237,7 @@ void checkMenu(const FuzzState &state, HWND window, FuzzProblems *problems)
 void checkSettingsFile(const FuzzState &state, const std::string &path, FuzzProblems *problems)
 {
     std::string text;
-    if (!readWholeFile(path, &text)) {
+    if (!readFileIfThere(path, &text)) {
         add(problems, "the settings file cannot be read");
         return;
     }

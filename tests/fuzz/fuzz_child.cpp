@@ -2,12 +2,14 @@
 // imports resolve here), the plug-in loaded beside it with its writes and message boxes
 // recorded, then every text sent with HOST_MSG_COMMAND from this, the host's, thread and
 // checked through what the host sees.
+#include "files.h"
 #include "fuzz_checks.h"
 #include "fuzz_model.h"
 #include "fuzz_records.h"
 #include "fuzz_run.h"
 #include "fuzz_texts.h"
 #include "host_core.h"
+#include "pe_image.h"
 
 #include <stdio.h>
 
@@ -26,12 +28,7 @@ static LONG WINAPI recordCrash(EXCEPTION_POINTERS *exception)
 {
     ULONG_PTR address = (ULONG_PTR)exception->ExceptionRecord->ExceptionAddress;
     ULONG_PTR base = (ULONG_PTR)plugin;
-    ULONG_PTR size = 0;
-    if (plugin) {
-        const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)plugin;
-        size = ((const IMAGE_NT_HEADERS *)((const BYTE *)plugin + dos->e_lfanew))
-                   ->OptionalHeader.SizeOfImage;
-    }
+    ULONG_PTR size = imageSize(plugin);
     bool inPlugin = plugin && address >= base && address < base + size;
     childShared->crashCode = (LONG)exception->ExceptionRecord->ExceptionCode;
     childShared->crashInPlugin = inPlugin;
@@ -41,18 +38,6 @@ static LONG WINAPI recordCrash(EXCEPTION_POINTERS *exception)
 
 static void ignoreQuit(void)
 {
-}
-
-static bool writeSettingsFile(const std::string &path, const std::string &text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL done = WriteFile(file, text.data(), (DWORD)text.size(), &written, NULL);
-    CloseHandle(file);
-    return done && written == text.size();
 }
 
 // Self-test: a line that none of the plug-in's keys wrote, as a faulty write would leave.
@@ -88,7 +73,7 @@ static HWND commandWindow(void)
 
 static bool startHostAndPlugin(const FuzzRun &run, const std::string &settingsPath)
 {
-    if (!writeSettingsFile(settingsPath, fuzzInitialSettings())) {
+    if (!writeFile(settingsPath, fuzzInitialSettings())) {
         fprintf(stderr, "fuzz: cannot write %s\n", settingsPath.c_str());
         return false;
     }
@@ -104,7 +89,7 @@ static bool startHostAndPlugin(const FuzzRun &run, const std::string &settingsPa
         fprintf(stderr, "fuzz: the host core did not start\n");
         return false;
     }
-    std::string path = std::string(fuzzExeFolder()) + "\\qxSDK.dll";
+    std::string path = exeFolder() + "\\qxSDK.dll";
     plugin = LoadLibraryA(path.c_str());
     std::string missing;
     if (!plugin || !fuzzPatchPlugin(plugin, &missing)) {

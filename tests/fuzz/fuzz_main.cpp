@@ -8,28 +8,16 @@
 //
 // The child is this program again: quenmoor.exe --child MAPPING FOLDER SEED COUNT FROM
 // CRASH_AT BAD_LINE_AT.
+#include "files.h"
 #include "fuzz_run.h"
 #include "fuzz_texts.h"
+#include "processes.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
-
-const char *fuzzExeFolder(void)
-{
-    static char folder[MAX_PATH];
-    if (!folder[0]) {
-        DWORD n = GetModuleFileNameA(NULL, folder, MAX_PATH);
-        if (n >= MAX_PATH)
-            n = 0;
-        while (n > 0 && folder[n - 1] != '\\')
-            n--;
-        folder[n > 0 ? n - 1 : 0] = '\0';
-    }
-    return folder;
-}
 
 static bool readNumber(const char *text, unsigned long long *number)
 {
@@ -69,11 +57,10 @@ static int runChild(int argc, char **argv)
 static bool runOneChild(const FuzzRun &run, const char *mappingName, uint32_t from,
                         FuzzShared *shared, DWORD *exitCode)
 {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
+    std::string exe = exePath();
     char commandLine[2 * MAX_PATH + 200];
     snprintf(commandLine, sizeof commandLine, "\"%s\" --child %s \"%s\" %llu %lu %lu %ld %ld",
-             exe, mappingName, run.folder, (unsigned long long)run.seed,
+             exe.c_str(), mappingName, run.folder, (unsigned long long)run.seed,
              (unsigned long)run.count, (unsigned long)from, (long)run.crashAt,
              (long)run.badLineAt);
     shared->ended = CHILD_RUNNING;
@@ -81,15 +68,11 @@ static bool runOneChild(const FuzzRun &run, const char *mappingName, uint32_t fr
     shared->current = -1;
     shared->done = (LONG)from;
 
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(exe, commandLine, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
-        fprintf(stderr, "fuzz: cannot start %s: error %lu\n", exe, GetLastError());
+    if (!startProcess(widened(commandLine), GetStdHandle(STD_INPUT_HANDLE),
+                      GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE), 0,
+                      &process)) {
+        fprintf(stderr, "fuzz: cannot start %s: error %lu\n", exe.c_str(), GetLastError());
         *exitCode = 2;
         shared->ended = CHILD_SETUP_FAILED;
         return true;
@@ -132,14 +115,6 @@ static void reportCrash(const FuzzRun &run, long index, bool hang, DWORD exitCod
     fprintf(stderr, "fuzz: %s at text %ld [%s]: exit status 0x%lX%s; text %s\n",
             hang ? "hang" : "crash", index, FUZZ_ARCH, (unsigned long)exitCode, where,
             text.c_str());
-}
-
-static void removeRunFolder(const char *folder)
-{
-    std::string base = folder;
-    DeleteFileA((base + "\\qxSDK.rc").c_str());
-    DeleteFileA((base + "\\qxSDK.r~").c_str()); // a temporary file a crash left behind
-    RemoveDirectoryA(folder);
 }
 
 static int runParent(const FuzzRun &run)
@@ -188,7 +163,7 @@ static int runParent(const FuzzRun &run)
         }
         from = (uint32_t)index + 1;
     }
-    removeRunFolder(run.folder);
+    removeTree(run.folder);
     if (setupFailed) {
         fprintf(stderr, "fuzz: the run could not go on [%s]\n", FUZZ_ARCH);
         return 2;
@@ -230,7 +205,7 @@ int main(int argc, char **argv)
             return usage();
         i += option ? 1 : 0;
     }
-    snprintf(run.folder, sizeof run.folder, "%s\\run-%lu", fuzzExeFolder(),
+    snprintf(run.folder, sizeof run.folder, "%s\\run-%lu", exeFolder().c_str(),
              (unsigned long)GetCurrentProcessId());
     return runParent(run);
 }

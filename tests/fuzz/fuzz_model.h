@@ -1,7 +1,8 @@
 // What the plug-in must show after each text: its settings as the command rules change them,
 // written out here on their own so that the fuzz run checks the plug-in against the rules and
-// not against its own code. The run has a slit, so the window is docked exactly when useSlit
-// is on.
+// not against its own code. It is a second copy of the rules on purpose, the oracle: it shares
+// nothing with the plug-in or the rig (tests/rig/). The run has a slit, so the window is
+// docked exactly when useSlit is on.
 #ifndef QX_FUZZ_MODEL_H
 #define QX_FUZZ_MODEL_H
 

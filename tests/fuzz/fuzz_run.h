@@ -45,7 +45,4 @@ enum { FUZZ_REPORT_LINES = 20, FUZZ_HANG_SECONDS = 30 };
 // Sends texts from..count-1 to a freshly started plug-in; says how it ended in shared->ended.
 void fuzzChild(const FuzzRun &run, uint32_t from, FuzzShared *shared);
 
-// The folder of this executable, without the closing backslash.
-const char *fuzzExeFolder(void);
-
 #endif

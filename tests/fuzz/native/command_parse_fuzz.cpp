@@ -2,6 +2,8 @@
 // It takes a command text the way the HOST_MSG_COMMAND handler does (the host-wide texts, the
 // prefix, the word table in order, the argument read as a boolean, a number or a text copied
 // into the window text's 100 bytes) and checks each step against rules written out here.
+// The rules here are an independent copy on purpose, the oracle: nothing is shared with the
+// code under test or with the rig (tests/rig/).
 #include "command_parse.h"
 #include "text.h"
 

@@ -5,6 +5,8 @@
 // and LF become spaces, blanks after the colon are not kept), no line is added but the new
 // key's, no other line changes, no other key reads differently, and a second write of the
 // same value changes nothing.
+// The rules here are an independent copy on purpose, the oracle: nothing is shared with the
+// code under test or with the rig (tests/rig/).
 #include "settings_text.h"
 
 #include <limits.h>

@@ -1,0 +1,478 @@
+// The host program itself, run as a child process (program_fixture.h): options, --send, the
+// settings a run leaves for the next and what --trace prints.
+#include "program_fixture.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
+{
+    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    ASSERT_TRUE(startHostProgram("--no-slit"));
+    HWND window = pluginWindowOfHostProgram();
+    // The window shows before the plug-in has placed it: wait for the placement.
+    EXPECT_TRUE(eventually([&] { return isTopmost(window); })) << "never topmost";
+    EXPECT_EQ(windowAlpha(window), 255);
+
+    std::string output;
+    const char *texts[] = { "@qxSDK.alwaysOnTop false", "@qxSDK.alphaValue 90",
+                            "@qxSDK.alphaEnabled true", "@qxSDK.windowText Sent from outside" };
+    for (const char *text : texts)
+        EXPECT_EQ(runProgram("--name " + name + " --send " + inQuotes(text), &output), 0)
+            << text << ": " << output;
+
+    EXPECT_TRUE(eventually([&] { return !isTopmost(window) && windowAlpha(window) == 90; }))
+        << "topmost " << isTopmost(window) << ", alpha " << windowAlpha(window);
+    EXPECT_EQ(quitHostProgram(), 0);
+    std::string saved;
+    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
+    EXPECT_EQ(saved, "Sent from outside");
+    EXPECT_EQ(readFile(hostOutput), ""); // without --trace the host says nothing
+}
+
+TEST_F(ProgramTest, SendRefusesWhatNoHostTakesAndChangesNothing)
+{
+    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    ASSERT_TRUE(startHostProgram("--no-slit"));
+    std::string settings = readSettings();
+    std::string prefix = "@qxSDK.windowText ";
+    std::string longest = prefix + std::string(HOST_COMMAND_MAX - prefix.size(), 'x');
+
+    const struct {
+        std::string arguments;
+        int         exitCode;
+        const char *says;
+    } runs[] = {
+        { "--name " + name + " --send \"\"", 2, "empty" },
+        { "--name " + name + " --send " + inQuotes(longest + "y"), 2, "more than the 1023" },
+        { "--name nobody-" + name + " --send @qxSDK.drawBorder", 1, "no host named nobody-" },
+        { "--name " + name + " --send", 2, "--send needs a command text" },
+        { "--name " + name + " --send @qxSDK.drawBorder " + inQuotes(pluginPath()), 2,
+          "--send takes no plug-ins" },
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.arguments.substr(0, 120));
+        std::string output;
+        EXPECT_EQ(runProgram(run.arguments, &output), run.exitCode);
+        EXPECT_NE(output.find(run.says), std::string::npos) << output;
+    }
+    // The longest text a host takes goes through.
+    std::string output;
+    EXPECT_EQ(runProgram("--name " + name + " --send " + inQuotes(longest), &output), 0) << output;
+
+    EXPECT_EQ(quitHostProgram(), 0);
+    std::string saved;
+    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
+    EXPECT_EQ(saved, std::string(99, 'x')) << "the plug-in keeps at most 99 characters";
+    EXPECT_EQ(readSettings(), settings + "qxsdk.windowText: " + std::string(99, 'x') + "\n")
+        << "only the accepted text changed the settings";
+}
+
+TEST_F(ProgramTest, SendWithNoHostRunningSaysSo)
+{
+    std::string output;
+    EXPECT_EQ(runProgram("--name " + name + " --send @QXReload", &output), 1);
+    EXPECT_NE(output.find("no host named " + name + " is running"), std::string::npos)
+        << output;
+}
+
+TEST_F(ProgramTest, BadUsageGetsTheUsageTextAndAFailingExit)
+{
+    const struct {
+        std::string arguments;
+        int         exitCode;
+        const char *says;
+    } runs[] = {
+        { "--frobnicate " + inQuotes(pluginPath()), 2, "unknown option: --frobnicate" },
+        { "", 2, "no plug-in named" },
+        { "--settings", 2, "--settings needs a value" },
+        { "--settings --no-slit " + inQuotes(pluginPath()), 2, "--settings needs a value" },
+        { "--name " + std::string(64, 'n') + " " + inQuotes(pluginPath()), 2, "--name needs" },
+        { "--help", 0, "@QXQuit" },
+        { "-h", 0, "@QXQuit" },
+        { "/?", 0, "@QXQuit" },
+        { "/help", 0, "@QXQuit" },
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.arguments);
+        std::string output;
+        EXPECT_EQ(runProgram(run.arguments, &output), run.exitCode);
+        EXPECT_NE(output.find(run.says), std::string::npos) << output;
+        EXPECT_NE(output.find("usage: quenmoor.exe"), std::string::npos) << output;
+        EXPECT_NE(output.find("@QXReload"), std::string::npos) << output;
+    }
+}
+
+TEST_F(ProgramTest, APluginThatCannotLoadIsReportedAndSkipped)
+{
+    std::string missing = testPath("missing.dll");
+    writeFile(testPath("broken.dll"), "not a module");
+    std::string output;
+    EXPECT_EQ(runProgram("--name " + name + " " + inQuotes(missing) + " " +
+                             inQuotes(testPath("broken.dll")),
+                         &output),
+              1);
+    EXPECT_NE(output.find("cannot load " + missing), std::string::npos) << output;
+    EXPECT_NE(output.find("broken.dll"), std::string::npos) << output;
+    EXPECT_NE(output.find("no plug-in started"), std::string::npos) << output;
+
+    // Skipped, not fatal: the good one next to them starts.
+    hostOutput = testPath("skip.txt");
+    std::string arguments = "--no-slit --name " + name + " --settings " +
+                            inQuotes(rig.settingsFolder) + " " + inQuotes(missing) + " " +
+                            inQuotes(pluginPath());
+    ASSERT_TRUE(startProgram(arguments, hostOutput, &host));
+    EXPECT_TRUE(eventually([&] { return pluginWindowOfHostProgram() != NULL; }));
+    EXPECT_EQ(quitHostProgram(), 0);
+    EXPECT_NE(readFile(hostOutput).find("cannot load " + missing), std::string::npos);
+}
+
+// The values a host's trace shows the plug-in reading, by key: "qxsdk.xpos:" -> "10".
+static std::string readValue(const std::string &trace, const std::string &key)
+{
+    for (const std::string &line : splitLines(trace)) {
+        if (line.compare(0, 4, "Read") != 0 || line.find("\"" + key + "\"") == std::string::npos)
+            continue;
+        size_t arrow = line.rfind(") -> ");
+        return arrow == std::string::npos ? "?" : line.substr(arrow + 5);
+    }
+    return "<not read>";
+}
+
+TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
+{
+    ASSERT_TRUE(startHostProgram(""));
+    const char *commands[] = {
+        "@qxSDK.useSlit false",     "@qxSDK.alwaysOnTop false", "@qxSDK.drawBorder false",
+        "@qxSDK.snapWindow false",  "@qxSDK.pluginToggle false", "@qxSDK.alphaEnabled true",
+        "@qxSDK.alphaValue 77",     "@qxSDK.windowText Spaces after  ",
+    };
+    for (const char *command : commands)
+        sendToHostProgram(command);
+    ASSERT_EQ(quitHostProgram(), 0);
+
+    ASSERT_TRUE(startHostProgram("--trace"));
+    HWND window = pluginWindowOfHostProgram();
+    EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 77; }))
+        << "alpha " << windowAlpha(window);
+    EXPECT_EQ(parentWindow(window), (HWND)NULL) << "docked, though useSlit was turned off";
+    EXPECT_FALSE(isTopmost(window));
+    ASSERT_EQ(quitHostProgram(), 0);
+
+    std::string trace = readFile(hostOutput);
+    const struct {
+        const char *key;
+        const char *read;
+    } expected[] = {
+        { "qxsdk.useSlit:", "false" },
+        { "qxsdk.alwaysOntop:", "false" },  // written as alwaysOnTop, read with a small t
+        { "qxsdk.drawBorder:", "false" },
+        { "qxsdk.snapWindow:", "false" },
+        { "qxsdk.pluginToggle:", "false" },
+        { "qxsdk.alphaEnabled:", "true" },
+        { "qxsdk.alphaValue:", "77" },
+        { "qxsdk.windowText:", "\"Spaces after  \"" },
+    };
+    for (const auto &setting : expected)
+        EXPECT_EQ(readValue(trace, setting.key), setting.read) << setting.key << "\n" << trace;
+}
+
+TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
+{
+    ASSERT_TRUE(startHostProgram("--trace --no-slit"));
+    sendToHostProgram("@qxSDK.drawBorder");
+    ASSERT_EQ(quitHostProgram(), 0);
+
+    // Paints come as often as the system asks (perhaps not at all before the quit): they are
+    // kept out of the sequence.
+    std::vector<SequenceRow> calls;
+    for (const std::string &line : splitLines(readFile(hostOutput))) {
+        size_t open = line.find('(');
+        bool wellFormed = open != std::string::npos && open > 0 &&
+                          (line.back() == ')' || line.find(") -> ") != std::string::npos);
+        for (size_t i = 0; wellFormed && i < open; i++)
+            wellFormed = isalpha((unsigned char)line[i]) != 0;
+        EXPECT_TRUE(wellFormed) << "not a trace line: " << line;
+        std::string function = line.substr(0, open);
+        if (function != "MakeStyleGradient")
+            calls.push_back({ function, 0, 0, 0, "", 0 });
+    }
+    const char *expected[] = {
+        // start
+        "GetQXWnd", "GetQXVersion", "FindRCFile",
+        "ReadInt", "ReadInt", "ReadInt", "ReadInt", "ReadBool", "ReadInt",
+        "ReadBool", "ReadBool", "ReadBool", "ReadBool", "ReadBool", "ReadString",
+        "GetSettingPtr", "CreateStyleFont", "MakeSticky", "SetTransparency",
+        // @qxSDK.drawBorder: the value, the placement, the menu refreshed
+        "WriteBool", "SetTransparency",
+        "MakeNamedMenu", "MakeNamedMenu",
+        "MakeMenuItem", "MakeMenuItem", "MakeMenuItem", "MakeMenuItem", "MakeMenuItem",
+        "MakeMenuItemInt", "MakeSubmenu", "MakeMenuItemString", "MakeMenuNOP",
+        "MakeMenuItem", "MakeMenuItem", "ShowMenu",
+        // stop
+        "RemoveSticky",
+    };
+    std::vector<SequenceRow> rows;
+    for (const char *function : expected)
+        rows.push_back({ function, 0, 0, 0, "", 0 });
+    EXPECT_SEQUENCE(calls, rows);
+}
+
+// Another program holds the settings file until after the quit: the changes apply, the host
+// says it keeps them, and at the quit it names every setting it could not save.
+TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
+{
+    const std::string original = "qxsdk.xpos: 600\r\nqxsdk.ypos: 500\r\n";
+    writeSettings(original);
+    ASSERT_TRUE(startHostProgram("--no-slit --trace"));
+    HWND window = pluginWindowOfHostProgram();
+    // This process is the other program; it shares nothing.
+    HANDLE held = CreateFileA(settingsPath().c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    sendToHostProgram("@qxSDK.alphaEnabled true");
+    sendToHostProgram("@qxSDK.alphaValue 90");
+    sendToHostProgram("@qxSDK.windowText Not saved");
+    EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 90; }));
+    EXPECT_EQ(quitHostProgram(), 0);
+    CloseHandle(held);
+
+    EXPECT_EQ(readSettings(), original);
+    std::string output = readFile(hostOutput);
+    std::string kept, notSaved;
+    for (const std::string &line : splitLines(output)) {
+        if (line.find("quenmoor: cannot save settings in " + settingsPath()) == 0)
+            kept = line;
+        if (line.find("quenmoor: settings not saved, the file " + settingsPath()) == 0)
+            notSaved = line;
+    }
+    EXPECT_NE(kept, "") << output;
+    EXPECT_NE(output.find("\"qxsdk.alphaValue:\", \"90\") -> kept, not yet written"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(notSaved.find(": qxsdk.alphaEnabled, qxsdk.alphaValue, qxsdk.windowText"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(ProgramTest, ASettingsFolderThatCannotBeUsedIsRefusedAtStart)
+{
+    ASSERT_TRUE(writeFile(testPath("a-file"), "not a folder"));
+    const struct {
+        std::string folder;
+        const char *says;
+    } runs[] = {
+        { folderOfLength(248), "248 characters" },
+        { folderOfLength(250), "250 characters" },
+        { folderOfLength(251), "251 characters" },
+        { folderOfLength(259), "259 characters" },
+        { testPath("no-such-folder"), "does not exist" },
+        { testPath("a-file"), "is not a folder" },
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.folder);
+        std::string output;
+        // A host that starts regardless is ended after 15 s.
+        EXPECT_EQ(runProgram("--no-slit --name " + name + " --settings " + inQuotes(run.folder) +
+                                 " " + inQuotes(pluginPath()),
+                             &output, 15000),
+                  2);
+        EXPECT_NE(output.find(run.says), std::string::npos) << output;
+    }
+}
+
+TEST_F(ProgramTest, TheLongestSettingsFolderKeepsItsSettings)
+{
+    rig.settingsFolder = folderOfLength(247);
+    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    ASSERT_TRUE(startHostProgram("--no-slit"));
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 600; }))
+        << windowRect(pluginWindowOfHostProgram());
+    sendToHostProgram("@qxSDK.alphaValue 77");
+    EXPECT_EQ(quitHostProgram(), 0);
+    EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
+}
+
+// Folders named with a letter the ANSI code page (1252 here) lacks: the plug-ins' ANSI paths
+// reach them by their short names.
+TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
+{
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0416", 1, NULL, 0, NULL,
+                                  NULL),
+              1);
+    BOOL lossy = FALSE;
+    char ansi[8];
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u0416", 1, ansi, sizeof ansi, NULL,
+                        &lossy);
+    ASSERT_TRUE(lossy) << "this code page holds the letter: the test shows nothing";
+
+    const std::wstring settings = widened(rig.testFolder) + L"\\settings-\u0416";
+    ASSERT_TRUE(CreateDirectoryW(settings.c_str(), NULL));
+    ASSERT_TRUE(writeFileWide(settings + L"\\qxSDK.rc", "qxsdk.xpos: 456\nqxsdk.ypos: 500\n"));
+    ASSERT_TRUE(startHostProgramWide(L"--no-slit --settings \"" + settings + L"\" " +
+                                     widened(inQuotes(pluginPath()))));
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 456; }))
+        << windowRect(pluginWindowOfHostProgram());
+    sendToHostProgram("@qxSDK.alphaValue 77");
+    EXPECT_EQ(quitHostProgram(), 0);
+    EXPECT_EQ(readFileWide(settings + L"\\qxSDK.rc"),
+              "qxsdk.xpos: 456\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
+    EXPECT_EQ(readFile(hostOutput), "");
+
+    // Without --settings the file is beside the plug-in, in such a folder too.
+    const std::wstring plugins = widened(rig.testFolder) + L"\\plug-ins-\u0416";
+    ASSERT_TRUE(CreateDirectoryW(plugins.c_str(), NULL));
+    ASSERT_TRUE(CopyFileW(widened(pluginPath()).c_str(), (plugins + L"\\qxSDK.dll").c_str(),
+                          FALSE));
+    ASSERT_TRUE(writeFileWide(plugins + L"\\qxSDK.rc", "qxsdk.xpos: 345\nqxsdk.ypos: 500\n"));
+    ASSERT_TRUE(startHostProgramWide(L"--no-slit \"" + plugins + L"\\qxSDK.dll\""));
+    // The window may be seen before it is placed.
+    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 345; }))
+        << windowRect(pluginWindowOfHostProgram());
+    sendToHostProgram("@qxSDK.alphaValue 66");
+    EXPECT_EQ(quitHostProgram(), 0);
+    EXPECT_EQ(readFileWide(plugins + L"\\qxSDK.rc"),
+              "qxsdk.xpos: 345\nqxsdk.ypos: 500\nqxsdk.alphaValue: 66\n");
+}
+
+// Two hosts of one name started at the same moment: one runs, the other is refused as it is
+// when it comes later.
+TEST_F(ProgramTest, OfTwoHostsOfOneNameStartedTogetherOneRuns)
+{
+    std::string arguments = "--no-slit --name " + name + " --settings " +
+                            inQuotes(rig.settingsFolder) + " " + inQuotes(pluginPath());
+    for (int round = 0; round < 4; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        PROCESS_INFORMATION hosts[2] = {};
+        std::string outputs[2] = { testPath("first.txt"), testPath("second.txt") };
+        ASSERT_TRUE(startProgram(arguments, outputs[0], &hosts[0]));
+        ASSERT_TRUE(startProgram(arguments, outputs[1], &hosts[1]));
+        // Until one is refused, or both show their windows.
+        HANDLE processes[2] = { hosts[0].hProcess, hosts[1].hProcess };
+        DWORD ended = WAIT_TIMEOUT;
+        for (int i = 0; i < 400 && ended == WAIT_TIMEOUT; i++) {
+            if (pluginWindowOfProcess(hosts[0].dwProcessId) && pluginWindowOfProcess(hosts[1].dwProcessId))
+                break;
+            ended = WaitForMultipleObjects(2, processes, FALSE, 50);
+        }
+        int refused = ended == WAIT_OBJECT_0 ? 0 : ended == WAIT_OBJECT_0 + 1 ? 1 : -1;
+        EXPECT_NE(refused, -1) << "both hosts run";
+        if (refused >= 0) {
+            int runner = 1 - refused;
+            EXPECT_EQ(finishProcess(&hosts[refused]), 1);
+            EXPECT_NE(readFile(outputs[refused]).find("running already"), std::string::npos)
+                << readFile(outputs[refused]);
+            EXPECT_TRUE(eventually([&] { return pluginWindowOfProcess(hosts[runner].dwProcessId); }));
+            EXPECT_TRUE(hostSendText(hostFindRunning(name.c_str()), HOST_COMMAND_QUIT));
+            EXPECT_EQ(finishProcess(&hosts[runner]), 0) << readFile(outputs[runner]);
+        }
+        for (PROCESS_INFORMATION &process : hosts)
+            if (process.hProcess) {
+                TerminateProcess(process.hProcess, 99);
+                finishProcess(&process);
+            }
+    }
+}
+
+// A copy of the plug-in with every occurrence of one byte text replaced by another of the
+// same length (an export's or an import's name); its path.
+static std::string patchedPlugin(const std::string &name, const std::string &from,
+                                 const std::string &to)
+{
+    std::string bytes = readFile(pluginPath());
+    int replaced = 0;
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+        bytes.replace(at, from.size(), to);
+        replaced++;
+    }
+    EXPECT_GT(replaced, 0) << from;
+    std::string path = testPath(name);
+    EXPECT_TRUE(writeFile(path, bytes));
+    return path;
+}
+
+// The plug-in built for the other architecture, when that build is there.
+static std::string otherArchitecturePlugin(void)
+{
+    std::string build = folderOf(folderOf(folderOf(programPath())));
+    std::string other = sizeof(void *) == 8 ? "x86" : "x64";
+    return build + "\\" + other + "\\plugins\\qxSDK\\qxSDK.dll";
+}
+
+TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
+{
+    writeFile(testPath("text.dll"), "not a module");
+    writeFile(testPath("cut.dll"), readFile(pluginPath()).substr(0, 1024));
+    const struct {
+        std::string path;
+        const char *says;
+    } runs[] = {
+        { otherArchitecturePlugin(),
+          sizeof(void *) == 8 ? "is a 32-bit DLL; this host is 64-bit"
+                              : "is a 64-bit DLL; this host is 32-bit" },
+        { testPath("text.dll"), "is not a Windows DLL" },
+        { testPath("cut.dll"), "is damaged or not a DLL" },
+        { testPath("missing.dll"), "not found" },
+        { patchedPlugin("needs.dll", "msvcrt.dll", "msvcrq.dll"), "a DLL it needs is missing" },
+        { patchedPlugin("nobegin.dll", "beginPlugin", "ceginPlugin"),
+          "exports neither beginPluginEx nor beginPlugin" },
+        { patchedPlugin("noend.dll", std::string("endPlugin\0", 10),
+                        std::string("endPlugiX\0", 10)),
+          "does not export endPlugin" },
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.path);
+        if (!fileExists(run.path) && run.path == otherArchitecturePlugin()) {
+            ADD_FAILURE() << "the other architecture is not built";
+            continue;
+        }
+        std::string output;
+        EXPECT_EQ(runProgram("--no-slit --name " + name + " --settings " +
+                                 inQuotes(rig.settingsFolder) + " " + inQuotes(run.path),
+                             &output, 15000),
+                  1);
+        EXPECT_NE(output.find(run.path), std::string::npos) << output;
+        EXPECT_NE(output.find(run.says), std::string::npos) << output;
+        EXPECT_EQ(output.find("(error "), std::string::npos) << "a number, not a reason: "
+                                                             << output;
+    }
+}
+
+// WM_COPYDATA as another program may send it: cbData bytes, a NUL optional.
+TEST_F(ProgramTest, ACopyDataTextTooLongForTheHostIsRefused)
+{
+    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    ASSERT_TRUE(startHostProgram("--no-slit"));
+    HWND target = hostFindRunning(name.c_str());
+    ASSERT_NE(target, (HWND)NULL);
+    std::string prefix = "@qxSDK.windowText ";
+    const struct {
+        char  fill;
+        size_t bytes;      // sent, the NUL included when there is one
+        bool  nul;
+        BOOL  taken;
+    } sends[] = {
+        { 'a', HOST_COMMAND_MAX, false, TRUE },
+        { 'b', HOST_COMMAND_MAX + 1, true, TRUE },
+        { 'c', HOST_COMMAND_MAX + 1, false, FALSE },  // 1024 bytes of text
+        { 'd', HOST_COMMAND_MAX + 2, true, FALSE },
+    };
+    for (const auto &test : sends) {
+        SCOPED_TRACE(std::string(1, test.fill) + " " + std::to_string(test.bytes));
+        std::string text = prefix + std::string(test.bytes - prefix.size(), test.fill);
+        if (test.nul)
+            text.back() = '\0';
+        COPYDATASTRUCT data = { HOST_COPYDATA_COMMAND, (DWORD)test.bytes, &text[0] };
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(target, WM_COPYDATA, 0, (LPARAM)&data,
+                                        SMTO_ABORTIFHUNG, 5000, &answer));
+        EXPECT_EQ((BOOL)answer, test.taken);
+    }
+    EXPECT_EQ(quitHostProgram(), 0);
+    std::string saved;
+    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
+    EXPECT_EQ(saved, std::string(99, 'b')) << "the last text taken is the last one shown";
+}

@@ -1,0 +1,81 @@
+// What the loaded plug-in asked of the system and the host, as seen through its import table:
+// message boxes (recorded and answered IDOK, so no dialog blocks a test), window, class and
+// GDI object lifetimes (Wine's GetGuiResources answers 0), and an ordered log of the calls
+// whose order a test may pin. One record per test process; the fixture clears it per load.
+#ifndef QX_TESTS_PLUGIN_CALLS_H
+#define QX_TESTS_PLUGIN_CALLS_H
+
+#include "sequence.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct MessageBoxCall {
+    HWND        owner;
+    std::string text;
+    std::string caption;
+    UINT        style;
+};
+
+struct SelectCall {
+    HDC     dc;
+    HGDIOBJ object;
+    HGDIOBJ previous;   // what SelectObject answered
+};
+
+struct PluginCalls {
+    std::vector<MessageBoxCall> messageBoxes;
+    std::vector<HWND>           windowsCreated;   // CreateWindowExA results, null ones too
+    std::vector<HWND>           windowsDestroyed;
+    int                         classesRegistered;   // RegisterClassA calls that succeeded
+    int                         classesUnregistered; // UnregisterClassA calls that succeeded
+    std::vector<HFONT>          fontsCreated;     // by the host's CreateStyleFont
+    std::vector<HGDIOBJ>        objectsDeleted;   // DeleteObject's arguments
+    std::vector<SelectCall>     selects;
+    // In call order (SelectObject is left out; see selects). Rows:
+    //   RegisterClassA     a instance, b atom, text class name
+    //   UnregisterClassA   a instance, b result, text class name
+    //   CreateWindowExA    a window (result), b style, c extended style, text class name
+    //   DestroyWindow      a window, b whether it was a window of this process when called
+    //   ShowWindow         a window, b command
+    //   SetWindowPos       a window, b insert-after window, c flags
+    //   SendMessageA       a target window, b message, c lParam
+    //   PostMessageA       a target window, b message, c wParam
+    //   MessageBoxA        a owner, b style, text text
+    //   DeleteObject       a object
+    //   CreateStyleFont    a font (result)
+    //   MakeSticky, RemoveSticky   a window
+    //   SetTransparency    a window, b alpha
+    std::vector<SequenceRow>    log;
+};
+
+// How the recorders answer instead of passing a call on; set per test, kept across loads.
+struct PluginSteering {
+    bool failCreateWindow;   // CreateWindowExA answers null without making a window
+};
+
+extern PluginCalls    pluginCalls;
+extern PluginSteering pluginSteering;
+// The names of the window classes the plug-in registered (RegisterClassA succeeded) since it
+// was loaded: unlike pluginCalls, kept when a test clears the record.
+extern std::vector<std::string> pluginClassNames;
+
+// Clears the record (loadPlugin does, for every fresh load, and forgets the class names too).
+void resetPluginCalls(void);
+
+// Points the plug-in's imports of the recorded functions at the recorders; a function the
+// module does not import leaves no rows. Answers false, naming the import, when MessageBoxA
+// or CreateWindowExA is missing: unrecorded, a message box would block the test.
+bool patchPluginImports(HMODULE plugin, std::string *missing);
+
+// The log from position `from` on, without the rows whose names are not in `names` (all rows
+// when names is empty).
+std::vector<SequenceRow> logRows(size_t from, const std::vector<std::string> &names);
+
+// Objects the plug-in selected into a device context and did not select back: for each
+// context, the object selected last must be the one that was there before the first select.
+int unrestoredSelections(void);
+
+#endif

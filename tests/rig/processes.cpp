@@ -1,0 +1,65 @@
+#include "processes.h"
+
+#include <vector>
+
+std::string exePath(void)
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
+    return std::string(path, n < MAX_PATH ? n : 0);
+}
+
+std::wstring widened(const std::string &text)
+{
+    std::wstring wide;
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+    if (n > 0) {
+        wide.resize(n);
+        MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], n);
+    }
+    return wide;
+}
+
+std::string inQuotes(const std::string &text)
+{
+    return "\"" + text + "\"";
+}
+
+bool startProcess(const std::wstring &commandLine, HANDLE input, HANDLE output, HANDLE error,
+                  DWORD creationFlags, PROCESS_INFORMATION *process)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    bool handOver = input || output || error;
+    if (handOver) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = output;
+        startup.hStdError = error;
+    }
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    // Under load Wine now and then fails to start a process (ERROR_INTERNAL_ERROR): try again.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 3 && !started; attempt++) {
+        if (attempt)
+            Sleep(200);
+        started = CreateProcessW(NULL, line.data(), NULL, NULL, handOver, creationFlags, NULL,
+                                 NULL, &startup, process);
+    }
+    return started != 0;
+}
+
+int finishProcess(PROCESS_INFORMATION *process, DWORD timeoutMs)
+{
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(process->hProcess, timeoutMs) != WAIT_OBJECT_0)
+        TerminateProcess(process->hProcess, (UINT)-1);
+    else
+        GetExitCodeProcess(process->hProcess, &code);
+    CloseHandle(process->hProcess);
+    CloseHandle(process->hThread);
+    process->hProcess = NULL;
+    process->hThread = NULL;
+    return (int)code;
+}

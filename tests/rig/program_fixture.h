@@ -1,0 +1,177 @@
+// The host program itself, run as a child process: the build's quenmoor.exe (found from this
+// test host's place, <build>/tests/host/ -> <build>/host/) with the build's plug-in. Each host
+// gets a name of its own, so that --send finds it and no other test's host.
+#ifndef QX_TESTS_PROGRAM_FIXTURE_H
+#define QX_TESTS_PROGRAM_FIXTURE_H
+
+#include "plugin_fixture.h"
+#include "processes.h"
+
+#include <stdio.h>
+#include <string.h>
+
+inline std::string programPath(void)
+{
+    return folderOf(folderOf(exeFolder())) + "\\host\\quenmoor.exe";
+}
+
+inline std::string pluginPath(void)
+{
+    return exeFolder() + "\\qxSDK.dll";
+}
+
+// Starts the program with arguments, its stdout and stderr going to outputPath. The arguments
+// are wide, for paths the ANSI code page cannot hold; creationFlags as CreateProcess takes them
+// (CREATE_NEW_CONSOLE gives it a console of its own).
+inline bool startProgramWide(const std::wstring &arguments, const std::string &outputPath,
+                             PROCESS_INFORMATION *process, DWORD creationFlags = 0)
+{
+    SECURITY_ATTRIBUTES inherited = { sizeof inherited, NULL, TRUE };
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherited, OPEN_EXISTING, 0, NULL);
+    bool started = output != INVALID_HANDLE_VALUE &&
+                   startProcess(widened(inQuotes(programPath())) + L" " + arguments, input,
+                                output, output, creationFlags, process);
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
+    if (input != INVALID_HANDLE_VALUE)
+        CloseHandle(input);
+    return started;
+}
+
+inline bool startProgram(const std::string &arguments, const std::string &outputPath,
+                         PROCESS_INFORMATION *process, DWORD creationFlags = 0)
+{
+    return startProgramWide(widened(arguments), outputPath, process, creationFlags);
+}
+
+// Runs the program to its end: its exit code, and what it printed into *output. One still
+// running after timeoutMs is ended and answers -1.
+inline int runProgram(const std::string &arguments, std::string *output,
+                      DWORD timeoutMs = 60000)
+{
+    std::string outputPath = testPath("run.txt");
+    PROCESS_INFORMATION process = {};
+    if (!startProgram(arguments, outputPath, &process)) {
+        ADD_FAILURE() << "cannot start " << programPath() << ": error " << GetLastError();
+        return -1;
+    }
+    int code = finishProcess(&process, timeoutMs);
+    *output = readFile(outputPath);
+    return code;
+}
+
+struct ProgramTest : PluginTest {
+    PROCESS_INFORMATION host = {};
+    std::string name;        // this test's host name
+    std::string hostOutput;  // where the running host prints
+
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        static int count;
+        char text[64];
+        snprintf(text, sizeof text, "test-%lu-%d", (unsigned long)GetCurrentProcessId(), ++count);
+        name = text;
+        ASSERT_TRUE(fileExists(programPath())) << programPath();
+        ASSERT_TRUE(fileExists(pluginPath())) << pluginPath();
+    }
+
+    void TearDown() override
+    {
+        if (host.hProcess) {
+            TerminateProcess(host.hProcess, 99);
+            finishProcess(&host);
+        }
+        PluginTest::TearDown();
+    }
+
+    // The host with the plug-in, its settings in the test's settings folder; true once the
+    // plug-in's window is there.
+    bool startHostProgram(const std::string &options, DWORD creationFlags = 0)
+    {
+        return startHostProgramWide(widened(options + " --settings " +
+                                            inQuotes(rig.settingsFolder) + " " +
+                                            inQuotes(pluginPath())),
+                                    creationFlags);
+    }
+
+    // The host with these arguments and this test's name; true once a plug-in's window is there.
+    bool startHostProgramWide(const std::wstring &arguments, DWORD creationFlags = 0)
+    {
+        static int run;
+        hostOutput = testPath("host-" + std::to_string(++run) + ".txt");
+        if (!startProgramWide(L"--name " + widened(name) + L" " + arguments, hostOutput, &host,
+                              creationFlags)) {
+            ADD_FAILURE() << "cannot start " << programPath();
+            return false;
+        }
+        for (int i = 0; i < 400; i++) {
+            if (pluginWindowOfHostProgram())
+                return true;
+            if (WaitForSingleObject(host.hProcess, 50) == WAIT_OBJECT_0)
+                break;
+        }
+        ADD_FAILURE() << "the host showed no plug-in window; it printed:\n" << readFile(hostOutput);
+        return false;
+    }
+
+    struct Search { DWORD process; HWND found; };
+
+    static BOOL CALLBACK findWindow(HWND window, LPARAM lParam)
+    {
+        Search *search = (Search *)lParam;
+        char name[16];
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == search->process && GetClassNameA(window, name, sizeof name) &&
+            strcmp(name, "qxSDK") == 0) {
+            search->found = window;
+            return FALSE;
+        }
+        EnumChildWindows(window, findWindow, lParam);
+        return search->found ? FALSE : TRUE;
+    }
+
+    // The plug-in's window in the host program, top-level or docked.
+    HWND pluginWindowOfHostProgram(void)
+    {
+        return host.hProcess ? pluginWindowOfProcess(host.dwProcessId) : NULL;
+    }
+
+    static HWND pluginWindowOfProcess(DWORD process)
+    {
+        Search search = { process, NULL };
+        EnumWindows(findWindow, (LPARAM)&search);
+        return search.found;
+    }
+
+    void sendToHostProgram(const std::string &text)
+    {
+        EXPECT_TRUE(hostSendText(hostFindRunning(name.c_str()), text.c_str())) << text;
+    }
+
+    // @QXQuit, then the host's exit code; what it printed is in hostOutput.
+    int quitHostProgram(void)
+    {
+        sendToHostProgram(HOST_COMMAND_QUIT);
+        return finishProcess(&host);
+    }
+};
+
+// Waits up to 30 s for a condition on another process's window: long enough for a loaded
+// machine.
+template <typename Condition> inline bool eventually(Condition condition)
+{
+    for (int i = 0; i < 600; i++) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+#endif
