@@ -9,6 +9,7 @@
 #define QX_TESTS_PLUGIN_FIXTURE_H
 
 #include "host_core.h"
+#include "plugin_api.h"
 #include "plugin_calls.h"
 #include "sequence.h"
 
@@ -17,11 +18,6 @@
 
 #include <string>
 #include <vector>
-
-typedef int (*BeginPluginExFn)(HINSTANCE, HWND);
-typedef int (*BeginPluginFn)(HINSTANCE);
-typedef void (*EndPluginFn)(HINSTANCE);
-typedef const char *(*PluginInfoFn)(int);
 
 struct PluginRig {
     HostOptions options;         // the host starts with these (slit off, actions that record)

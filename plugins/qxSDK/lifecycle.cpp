@@ -7,6 +7,7 @@
 #include "move_size.h"
 #include "paint.h"
 #include "placement.h"
+#include "plugin_api.h"
 #include "plugin_state.h"
 #include "text.h"
 
@@ -94,7 +95,7 @@ static LRESULT CALLBACK pluginWndProc(HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-extern "C" int beginPluginEx(HINSTANCE instance, HWND slit)
+int beginPluginEx(HINSTANCE instance, HWND slit)
 {
     if (hwndHost) {
         showStartError("Do not load me twice!");
@@ -138,12 +139,12 @@ extern "C" int beginPluginEx(HINSTANCE instance, HWND slit)
     return 0;
 }
 
-extern "C" int beginPlugin(HINSTANCE instance)
+int beginPlugin(HINSTANCE instance)
 {
     return beginPluginEx(instance, NULL);
 }
 
-extern "C" void endPlugin(HINSTANCE instance)
+void endPlugin(HINSTANCE instance)
 {
     // A second stop must not destroy a window or font whose handle may since have been reused.
     if (!state.isRunning)
@@ -161,7 +162,7 @@ extern "C" void endPlugin(HINSTANCE instance)
     UnregisterClassA(PLUGIN_NAME, instance);
 }
 
-extern "C" const char *pluginInfo(int field)
+const char *pluginInfo(int field)
 {
     switch (field) {
     case 1: return PLUGIN_NAME;
