@@ -1,9 +1,9 @@
 #include "commands.h"
 
+#include "about.h"
 #include "command_parse.h"
 #include "config_menu.h"
 #include "host_api.h"
-#include "lifecycle.h"
 #include "placement.h"
 #include "plugin_state.h"
 #include "text.h"
