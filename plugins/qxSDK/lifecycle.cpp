@@ -28,7 +28,7 @@ int beginPluginEx(HINSTANCE instance, HWND slit)
     windowClass.lpfnWndProc = pluginWndProc;
     windowClass.hInstance = hInstance;
     windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    windowClass.lpszClassName = PLUGIN_NAME;
+    windowClass.lpszClassName = PLUGIN_WINDOW_CLASS;
     if (!RegisterClassA(&windowClass)) {
         showStartError("Error registering window class");
         return 1;
@@ -38,7 +38,7 @@ int beginPluginEx(HINSTANCE instance, HWND slit)
     loadSettings();
     loadStyle();
 
-    state.hwndPlugin = CreateWindowExA(WS_EX_TOOLWINDOW, PLUGIN_NAME, NULL,
+    state.hwndPlugin = CreateWindowExA(WS_EX_TOOLWINDOW, PLUGIN_WINDOW_CLASS, NULL,
                                        WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                        0, 0, 0, 0, NULL, NULL, hInstance, NULL);
     if (!state.hwndPlugin) {
@@ -46,7 +46,7 @@ int beginPluginEx(HINSTANCE instance, HWND slit)
         if (state.hFont)
             DeleteObject(state.hFont);
         state.hFont = NULL;
-        UnregisterClassA(PLUGIN_NAME, hInstance);
+        UnregisterClassA(PLUGIN_WINDOW_CLASS, hInstance);
         return 1;
     }
     state.isRunning = true;
@@ -75,7 +75,7 @@ void endPlugin(HINSTANCE instance)
     if (state.hFont)
         DeleteObject(state.hFont);
     state.hFont = NULL;
-    UnregisterClassA(PLUGIN_NAME, instance);
+    UnregisterClassA(PLUGIN_WINDOW_CLASS, instance);
 }
 
 // No C runtime start-up: the plug-in has no constructors and allocates nothing.

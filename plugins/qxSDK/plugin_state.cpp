@@ -25,7 +25,7 @@ static void settingsBesideModule(void)
         n--;
     // A folder too long for the whole file name gets as much of the name as fits: the path
     // stays within MAX_PATH and inside the folder, if under a cut name.
-    copyText(rcPath + n, MAX_PATH - n, RC_FILE_NAME);
+    copyText(rcPath + n, MAX_PATH - n, PLUGIN_RC_FILE);
 }
 
 void findSettingsFile(void)
@@ -33,7 +33,7 @@ void findSettingsFile(void)
     FindRCFileFn findRCFile =
         (FindRCFileFn)(void *)GetProcAddress(GetModuleHandleA(NULL), "FindRCFile");
     if (findRCFile) {
-        findRCFile(rcPath, RC_FILE_NAME, hInstance);
+        findRCFile(rcPath, PLUGIN_RC_FILE, hInstance);
         rcPath[MAX_PATH - 1] = '\0';
         return;
     }
@@ -54,7 +54,7 @@ void loadSettings(void)
     state.height       = ReadInt(rcPath, KEY_HEIGHT, 40);
     state.alphaEnabled = ReadBool(rcPath, KEY_ALPHA_ENABLED, false);
     state.alphaValue   = ReadInt(rcPath, KEY_ALPHA_VALUE, 192);
-    state.alwaysOnTop  = ReadBool(rcPath, KEY_ALWAYS_ON_TOP, true);
+    state.alwaysOnTop  = ReadBool(rcPath, KEY_ALWAYS_ON_TOP_READ, true);
     state.drawBorder   = ReadBool(rcPath, KEY_DRAW_BORDER, true);
     state.snapWindow   = ReadBool(rcPath, KEY_SNAP_WINDOW, true);
     state.pluginToggle = ReadBool(rcPath, KEY_PLUGIN_TOGGLE, true);
