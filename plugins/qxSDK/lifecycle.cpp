@@ -62,7 +62,9 @@ int beginPlugin(HINSTANCE instance)
 
 void endPlugin(HINSTANCE instance)
 {
-    // A second stop must not destroy a window or font whose handle may since have been reused.
+    // Only a running plug-in stops. A second endPlugin, or one after a start that failed or
+    // never came, does nothing at all: its window and font are gone already, and their handles
+    // may since name someone else's.
     if (!state.isRunning)
         return;
     state.isRunning = false;

@@ -52,18 +52,18 @@ LRESULT onWindowPosChanging(WINDOWPOS *proposal)
     return 0;
 }
 
-LRESULT onWindowPosChanged(const WINDOWPOS *final)
+LRESULT onWindowPosChanged(const WINDOWPOS *applied)
 {
     if (!state.isMoving)
         return 0;
     if (state.isSizing) {
-        state.width = final->cx;
-        state.height = final->cy;
+        state.width = applied->cx;
+        state.height = applied->cy;
         invalidateContent();
     }
     if (!state.isInSlit) {
-        state.xpos = final->x;
-        state.ypos = final->y;
+        state.xpos = applied->x;
+        state.ypos = applied->y;
     }
     return 0;
 }
