@@ -2,11 +2,11 @@
 
 #include "about.h"
 #include "command_parse.h"
-#include "command_table.h"
 #include "config_menu.h"
 #include "host_api.h"
 #include "placement.h"
 #include "plugin_state.h"
+#include "settings.h"
 #include "text.h"
 
 static bool isReadable(DWORD protect)

@@ -1,8 +1,9 @@
 #include "config_menu.h"
 
-#include "command_table.h"
 #include "host_api.h"
+#include "identity.h"
 #include "plugin_state.h"
+#include "settings.h"
 
 // What choosing an item sends: the command text the handler matches.
 static const char *commandOf(CommandRow row)

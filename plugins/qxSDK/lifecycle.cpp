@@ -1,8 +1,10 @@
 // The module's boundary with the host: start and stop, and the entry point.
 #include "host_api.h"
+#include "identity.h"
 #include "placement.h"
 #include "plugin_api.h"
 #include "plugin_state.h"
+#include "settings.h"
 #include "text.h"
 #include "window_proc.h"
 

@@ -3,8 +3,6 @@
 #ifndef QXSDK_PLUGIN_STATE_H
 #define QXSDK_PLUGIN_STATE_H
 
-#include "identity.h"
-
 #include <windows.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -64,38 +62,6 @@ extern char      rcPath[MAX_PATH];
 
 extern PluginState state;
 
-// Each setting's word, spelled once: its key is the key prefix, the word and a colon, and the
-// command that changes it (command_table.cpp) the command prefix and the word.
-#define SETTING_KEY(word)  PLUGIN_KEY_PREFIX word ":"
-#define WORD_ALPHA_ENABLED "alphaEnabled"
-#define WORD_ALPHA_VALUE   "alphaValue"
-#define WORD_ALWAYS_ON_TOP "alwaysOnTop"
-#define WORD_DRAW_BORDER   "drawBorder"
-#define WORD_SNAP_WINDOW   "snapWindow"
-#define WORD_PLUGIN_TOGGLE "pluginToggle"
-#define WORD_USE_SLIT      "useSlit"
-#define WORD_WINDOW_TEXT   "windowText"
-
-// The keys, for reading and writing alike.
-#define KEY_XPOS          SETTING_KEY("xpos")
-#define KEY_YPOS          SETTING_KEY("ypos")
-#define KEY_WIDTH         SETTING_KEY("width")
-#define KEY_HEIGHT        SETTING_KEY("height")
-#define KEY_ALPHA_ENABLED SETTING_KEY(WORD_ALPHA_ENABLED)
-#define KEY_ALPHA_VALUE   SETTING_KEY(WORD_ALPHA_VALUE)
-#define KEY_ALWAYS_ON_TOP SETTING_KEY(WORD_ALWAYS_ON_TOP)
-#define KEY_DRAW_BORDER   SETTING_KEY(WORD_DRAW_BORDER)
-#define KEY_SNAP_WINDOW   SETTING_KEY(WORD_SNAP_WINDOW)
-#define KEY_PLUGIN_TOGGLE SETTING_KEY(WORD_PLUGIN_TOGGLE)
-#define KEY_USE_SLIT      SETTING_KEY(WORD_USE_SLIT)
-#define KEY_WINDOW_TEXT   SETTING_KEY(WORD_WINDOW_TEXT)
-// The one key read in another spelling: with a small "t", while its command writes the word's
-// capital one, which a host matching keys by case cannot read back.
-#define KEY_ALWAYS_ON_TOP_READ SETTING_KEY("alwaysOntop")
-
-void findSettingsFile(void);
-void loadSettings(void);
-void loadPosition(void); // xpos and ypos alone, from the file loadSettings found
 void loadStyle(void);
 
 #endif

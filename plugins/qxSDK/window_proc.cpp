@@ -8,6 +8,7 @@
 #include "paint.h"
 #include "placement.h"
 #include "plugin_state.h"
+#include "settings.h"
 
 // Stays valid while the module is loaded: the host keeps the pointer until we unsubscribe.
 static const UINT subscribedMessages[] = { HOST_MSG_RELOAD, HOST_MSG_COMMAND, 0 };

@@ -1,7 +1,9 @@
-// The plug-in's own commands, one row each: the command text the menu sends and the handler
-// matches, and what the command changes or runs.
-#ifndef QXSDK_COMMAND_TABLE_H
-#define QXSDK_COMMAND_TABLE_H
+// The settings file and the commands that change it: where the file is, reading and saving
+// the settings, and the command table, one row per command: the text the menu sends and the
+// handler matches, and the field and key it sets or the action it runs. Every key is spelled
+// once, in settings.cpp, for reading and writing alike.
+#ifndef QXSDK_SETTINGS_H
+#define QXSDK_SETTINGS_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -49,5 +51,11 @@ enum CommandRow {
 };
 
 extern const CommandWord commandWords[COMMAND_COUNT];
+
+void findSettingsFile(void);
+void loadSettings(void);
+void loadPosition(void); // xpos and ypos alone, from the file loadSettings found
+void savePosition(void);
+void saveSize(void);
 
 #endif
