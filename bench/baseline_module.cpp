@@ -2,24 +2,25 @@
 // functions, so that loading it costs what loading the plug-in costs apart from the plug-in's
 // own code. The bench checks at run time that both import tables list the same functions.
 #include "host_api.h"
+#include "plugin_api.h"
 
 #include <stdio.h>
 
-extern "C" int beginPluginEx(HINSTANCE, HWND)
+int beginPluginEx(HINSTANCE, HWND)
 {
     return 0;
 }
 
-extern "C" int beginPlugin(HINSTANCE)
+int beginPlugin(HINSTANCE)
 {
     return 0;
 }
 
-extern "C" void endPlugin(HINSTANCE)
+void endPlugin(HINSTANCE)
 {
 }
 
-extern "C" const char *pluginInfo(int)
+const char *pluginInfo(int)
 {
     return "";
 }

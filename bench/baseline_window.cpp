@@ -2,12 +2,11 @@
 
 #include "host_api.h"
 #include "host_text.h"
+#include "plugin_api.h"
 
 #include <string.h>
 
 #define BASELINE_CLASS "qxBaseline"
-
-typedef int (*BeginPluginExFn)(HINSTANCE instance, HWND slit);
 
 // The module, the window, and the settings and style read the way the plug-in reads them.
 struct BaselineState {

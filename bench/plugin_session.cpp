@@ -2,9 +2,7 @@
 
 #include "bench_clock.h"
 #include "host_core.h"
-
-typedef int (*BeginPluginExFn)(HINSTANCE instance, HWND slit);
-typedef void (*EndPluginFn)(HINSTANCE instance);
+#include "plugin_api.h"
 
 static HMODULE module;
 static bool    started;

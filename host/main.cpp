@@ -4,13 +4,10 @@
 #include "ansi_path.h"
 #include "host_program.h"
 #include "host_text.h"
+#include "plugin_api.h"
 
 #include <stdio.h>
 #include <string.h>
-
-typedef int (*BeginPluginExFn)(HINSTANCE instance, HWND slit);
-typedef int (*BeginPluginFn)(HINSTANCE instance);
-typedef void (*EndPluginFn)(HINSTANCE instance);
 
 enum { MAX_PLUGINS = 32 };
 

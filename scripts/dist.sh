@@ -4,7 +4,8 @@
 cmd_dist() {
     need_packages zip
     cmd_build
-    local version=0.2 status=0
+    local version status=0
+    version=$(project_version) || return 1
     for arch in "${ARCHES[@]}"; do
         local zip="$ROOT/dist/qxSDK-$version-$arch.zip"
         local stage="$ROOT/build/dist-$arch/qxSDK-$version-$arch"
@@ -18,6 +19,17 @@ cmd_dist() {
         check_dist_zip "$zip" "$arch" || status=1
     done
     return $status
+}
+
+# The version project() gives in CMakeLists.txt, as the configured x64 tree keeps it.
+project_version() {
+    local cache=$ROOT/build/x64/CMakeCache.txt version
+    version=$(sed -n 's/^QX_VERSION:INTERNAL=//p' "$cache" 2>/dev/null)
+    if [ -z "$version" ]; then
+        echo "dist: no QX_VERSION in $cache; ./run build configures it" >&2
+        return 1
+    fi
+    echo "$version"
 }
 
 # The zip holds exactly the three files, the DLL in it is the one just built and the settings

@@ -3,11 +3,13 @@
 #ifndef QXSDK_COMMAND_PARSE_H
 #define QXSDK_COMMAND_PARSE_H
 
+#include "identity.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
-#define COMMAND_PREFIX     "@qxSDK."
-#define COMMAND_PREFIX_LEN 7
+#define COMMAND_PREFIX     PLUGIN_COMMAND_PREFIX
+#define COMMAND_PREFIX_LEN (sizeof COMMAND_PREFIX - 1)
 
 struct CommandCursor {
     const char *position;  // read position in the command text

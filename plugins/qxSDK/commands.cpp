@@ -1,52 +1,13 @@
 #include "commands.h"
 
+#include "about.h"
 #include "command_parse.h"
 #include "config_menu.h"
 #include "host_api.h"
-#include "lifecycle.h"
 #include "placement.h"
 #include "plugin_state.h"
+#include "settings.h"
 #include "text.h"
-
-// A word sets a flag, a number or a text of the state, or runs an action.
-enum CommandKind { SET_FLAG, SET_NUMBER, SET_TEXT, RUN_EDIT_SETTINGS, RUN_ABOUT };
-
-// A row takes its kind from its target's type, so a kind and its target cannot disagree.
-// constexpr: the module runs no start-up code, so the table must be built at compile time.
-struct CommandWord {
-    const char *word;
-    CommandKind kind;
-    uint32_t    textSize;  // SET_TEXT: the size of the text's buffer
-    union {
-        bool    *flag;     // SET_FLAG
-        int32_t *number;   // SET_NUMBER
-        char    *text;     // SET_TEXT
-    };
-
-    constexpr CommandWord(const char *w, bool *target)
-        : word(w), kind(SET_FLAG), textSize(0), flag(target) {}
-    constexpr CommandWord(const char *w, int32_t *target)
-        : word(w), kind(SET_NUMBER), textSize(0), number(target) {}
-    template <size_t size>
-    constexpr CommandWord(const char *w, char (&target)[size])
-        : word(w), kind(SET_TEXT), textSize(size), text(target) {}
-    constexpr CommandWord(const char *w, CommandKind action)
-        : word(w), kind(action), textSize(0), flag(NULL) {}
-};
-
-// Tried in this order; the first word that matches decides.
-static constexpr CommandWord commandWords[] = {
-    { "useSlit",      &state.useSlit },
-    { "alwaysOnTop",  &state.alwaysOnTop },
-    { "drawBorder",   &state.drawBorder },
-    { "snapWindow",   &state.snapWindow },
-    { "pluginToggle", &state.pluginToggle },
-    { "alphaEnabled", &state.alphaEnabled },
-    { "alphaValue",   &state.alphaValue },
-    { "windowText",   state.windowText },
-    { "editRC",       RUN_EDIT_SETTINGS },
-    { "About",        RUN_ABOUT },
-};
 
 static bool isReadable(DWORD protect)
 {
@@ -91,9 +52,8 @@ void openSettingsEditor(const char *path)
 
 static void applyCommandValue(CommandCursor *cursor, const CommandWord &entry)
 {
-    char key[64];
-    // The key carries the word as the table spells it, whatever case the command used.
-    formatText(key, sizeof key, "%s%s:", KEY_PREFIX, cursor->word);
+    // The key is the table's, whatever letter case the command used.
+    const char *key = entry.key;
     const char *argument = commandArgument(cursor);
 
     switch (entry.kind) {
@@ -152,7 +112,7 @@ LRESULT onCommand(LPARAM lParam)
 
     CommandCursor cursor = { text + COMMAND_PREFIX_LEN, NULL };
     for (const CommandWord &entry : commandWords) {
-        if (!matchWord(&cursor, entry.word))
+        if (!matchWord(&cursor, entry.command + COMMAND_PREFIX_LEN))
             continue;
         if (entry.kind == RUN_EDIT_SETTINGS)
             openSettingsEditor(rcPath);

@@ -1,5 +1,5 @@
-// Command texts sent by the host in HOST_MSG_COMMAND: the plug-in's own "@qxSDK." commands
-// and the host-wide hide and show commands.
+// Command texts sent by the host in HOST_MSG_COMMAND: the plug-in's own commands (those of
+// settings.h) and the host-wide hide and show commands.
 #ifndef QXSDK_COMMANDS_H
 #define QXSDK_COMMANDS_H
 

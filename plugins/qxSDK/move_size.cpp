@@ -3,6 +3,7 @@
 #include "host_api.h"
 #include "placement.h"
 #include "plugin_state.h"
+#include "settings.h"
 
 enum {
     MIN_WIDTH = 40,
@@ -52,18 +53,18 @@ LRESULT onWindowPosChanging(WINDOWPOS *proposal)
     return 0;
 }
 
-LRESULT onWindowPosChanged(const WINDOWPOS *final)
+LRESULT onWindowPosChanged(const WINDOWPOS *applied)
 {
     if (!state.isMoving)
         return 0;
     if (state.isSizing) {
-        state.width = final->cx;
-        state.height = final->cy;
+        state.width = applied->cx;
+        state.height = applied->cy;
         invalidateContent();
     }
     if (!state.isInSlit) {
-        state.xpos = final->x;
-        state.ypos = final->y;
+        state.xpos = applied->x;
+        state.ypos = applied->y;
     }
     return 0;
 }
@@ -74,13 +75,10 @@ static void finishMoveSize(HWND window)
     if (state.isInSlit) {
         SendMessageA(hwndSlit, SLIT_MSG_RELAYOUT, 0, (LPARAM)window);
     } else {
-        WriteInt(rcPath, KEY_XPOS, state.xpos);
-        WriteInt(rcPath, KEY_YPOS, state.ypos);
+        savePosition();
     }
-    if (state.isSizing) {
-        WriteInt(rcPath, KEY_WIDTH, state.width);
-        WriteInt(rcPath, KEY_HEIGHT, state.height);
-    }
+    if (state.isSizing)
+        saveSize();
     state.isSizing = false;
     state.isMoving = false;
     state.isEnding = false;

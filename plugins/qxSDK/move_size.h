@@ -11,7 +11,7 @@ enum { MSG_MOVE_SIZE_ENDED = WM_APP + 1 };
 LRESULT onLeftButtonDown(HWND window);
 LRESULT onEnterSizeMove(void);
 LRESULT onWindowPosChanging(WINDOWPOS *proposal);
-LRESULT onWindowPosChanged(const WINDOWPOS *final);
+LRESULT onWindowPosChanged(const WINDOWPOS *applied);
 LRESULT onExitSizeMove(HWND window);
 LRESULT onMoveSizeEnded(HWND window);
 

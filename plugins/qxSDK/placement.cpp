@@ -56,19 +56,21 @@ static void placeFloating(void)
     }
 
     // Kept on the monitor the window lies on (or the nearest), taskbar or not: with one
-    // monitor that is the desktop window's rectangle.
+    // monitor that is the desktop window's rectangle. With no screen known at all, it goes
+    // where the settings say rather than onto a made-up one.
     RECT wanted = { state.xpos, state.ypos,
                     saturateToInt32((int64_t)state.xpos + state.width),
                     saturateToInt32((int64_t)state.ypos + state.height) };
     MONITORINFO monitor;
     monitor.cbSize = sizeof monitor;
     RECT *screen = &monitor.rcMonitor;
-    if (!GetMonitorInfoA(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor))
-        GetWindowRect(GetDesktopWindow(), screen);
-    int32_t right = saturateToInt32((int64_t)screen->right - state.width);
-    int32_t bottom = saturateToInt32((int64_t)screen->bottom - state.height);
-    state.xpos = clampToRange(state.xpos, screen->left, right);
-    state.ypos = clampToRange(state.ypos, screen->top, bottom);
+    if (GetMonitorInfoA(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor) ||
+        GetWindowRect(GetDesktopWindow(), screen)) {
+        int32_t right = saturateToInt32((int64_t)screen->right - state.width);
+        int32_t bottom = saturateToInt32((int64_t)screen->bottom - state.height);
+        state.xpos = clampToRange(state.xpos, screen->left, right);
+        state.ypos = clampToRange(state.ypos, screen->top, bottom);
+    }
 
     SetWindowPos(state.hwndPlugin, insertAfter, state.xpos, state.ypos, state.width, state.height,
                  flags);

@@ -7,11 +7,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#define PLUGIN_NAME    "qxSDK"
-#define PLUGIN_VERSION "0.2"
-#define PLUGIN_TITLE   PLUGIN_NAME " " PLUGIN_VERSION
-#define RC_FILE_NAME   "qxSDK.rc"
-
 enum { WINDOW_TEXT_SIZE = 100 };
 
 // The host's 300-byte style record. The host lays it out; the plug-in copies it whole and reads
@@ -67,25 +62,6 @@ extern char      rcPath[MAX_PATH];
 
 extern PluginState state;
 
-// Keys as loadSettings reads them.
-#define KEY_XPOS          "qxsdk.xpos:"
-#define KEY_YPOS          "qxsdk.ypos:"
-#define KEY_WIDTH         "qxsdk.width:"
-#define KEY_HEIGHT        "qxsdk.height:"
-#define KEY_ALPHA_ENABLED "qxsdk.alphaEnabled:"
-#define KEY_ALPHA_VALUE   "qxsdk.alphaValue:"
-#define KEY_ALWAYS_ON_TOP "qxsdk.alwaysOntop:" // small "t"; written with a capital one, which
-                                               // a host matching keys by case cannot read back
-#define KEY_DRAW_BORDER   "qxsdk.drawBorder:"
-#define KEY_SNAP_WINDOW   "qxsdk.snapWindow:"
-#define KEY_PLUGIN_TOGGLE "qxsdk.pluginToggle:"
-#define KEY_USE_SLIT      "qxsdk.useSlit:"
-#define KEY_WINDOW_TEXT   "qxsdk.windowText:"
-#define KEY_PREFIX        "qxsdk."
-
-void findSettingsFile(void);
-void loadSettings(void);
-void loadPosition(void); // xpos and ypos alone, from the file loadSettings found
 void loadStyle(void);
 
 #endif

@@ -10,13 +10,11 @@
 #include "fuzz_texts.h"
 #include "host_core.h"
 #include "pe_image.h"
+#include "plugin_api.h"
 
 #include <stdio.h>
 
 #include <string>
-
-typedef int (*BeginPluginExFn)(HINSTANCE, HWND);
-typedef void (*EndPluginFn)(HINSTANCE);
 
 enum { RELOAD_EVERY = 997 }; // texts between two host reloads, which read the file back
 

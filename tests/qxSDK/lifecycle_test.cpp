@@ -6,6 +6,9 @@
 #include <limits.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 static const UINT START_ERROR_STYLE = MB_OK | MB_ICONERROR | MB_TOPMOST;
 
 static int startBy(bool ex)
@@ -399,4 +402,42 @@ TEST_F(PluginTest, PluginInfoAnswersItsTable)
                                        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                    name, &owner));
     EXPECT_EQ(owner, rig.module) << "the text lies outside the module";
+}
+
+// The file's version resource names the plug-in and the version pluginInfo answers: both come
+// from the one definition, so a new version cannot reach one and miss the other.
+TEST_F(PluginTest, VersionResourceSaysWhatPluginInfoSays)
+{
+    loadPlugin();
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(rig.module, path, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u) << "no version resource in " << path;
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, data.data()));
+
+    VS_FIXEDFILEINFO *fixed = NULL;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", (void **)&fixed, &length));
+    ASSERT_GE(length, sizeof *fixed);
+    EXPECT_EQ(std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                  std::to_string(LOWORD(fixed->dwFileVersionMS)),
+              rig.pluginInfo(2));
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+
+    const struct { const char *name; const char *expected; } texts[] = {
+        { "FileVersion", rig.pluginInfo(2) },
+        { "ProductVersion", rig.pluginInfo(2) },
+        { "ProductName", rig.pluginInfo(1) },
+    };
+    for (const auto &text : texts) {
+        std::string query = std::string("\\StringFileInfo\\040904E4\\") + text.name;
+        char *value = NULL;
+        ASSERT_TRUE(VerQueryValueA(data.data(), query.c_str(), (void **)&value, &length))
+            << text.name;
+        EXPECT_STREQ(value, text.expected) << text.name;
+    }
 }

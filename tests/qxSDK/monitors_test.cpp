@@ -84,3 +84,33 @@ TEST_F(PluginTest, FloatingWindowStaysOnTheMonitorItLiesOn)
     }
     fakeMonitors.clear();
 }
+
+static BOOL WINAPI failingGetWindowRect(HWND, LPRECT)
+{
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+// With no monitor answering and no rectangle for the desktop window either, no screen is
+// known: the window goes where its settings put it, and stays there when placed again.
+TEST_F(PluginTest, WithNoScreenKnownTheWindowGoesWhereItsSettingsSay)
+{
+    startHost();
+    fakeMonitors.clear();
+    const std::string file = geometry(3000, 2000, 80, 40);
+    writeSettings(file);
+    loadPlugin();
+    EXPECT_NE(patchMonitors(rig.module).find("GetMonitorInfoA"), std::string::npos);
+    ASSERT_TRUE(patchImport(rig.module, "user32.dll", "GetWindowRect",
+                            (void *)failingGetWindowRect, NULL))
+        << "the plug-in does not ask for the desktop window's rectangle";
+    ASSERT_EQ(startPlugin(), 0);
+    HWND window = pluginWindow();
+    ASSERT_NE(window, (HWND)NULL);
+    const RECT expected = makeRect(3000, 2000, 80, 40);
+    EXPECT_EQ(windowRect(window), expected);
+
+    hostCommand("@qxSDK.drawBorder true");
+    EXPECT_EQ(windowRect(window), expected);
+    EXPECT_EQ(readSettings(), file + "qxsdk.drawBorder: true\n");
+}

@@ -10,6 +10,7 @@
 
 #include "files.h"
 #include "host_core.h"
+#include "plugin_api.h"
 #include "plugin_calls.h"
 #include "sequence.h"
 
@@ -22,11 +23,6 @@
 // The file name of the DLL this test host tests, as "qxSDK.dll": each test host is built with
 // its own definition (CMake generates it from the plug-in's target).
 extern const char testedPluginDll[];
-
-typedef int (*BeginPluginExFn)(HINSTANCE, HWND);
-typedef int (*BeginPluginFn)(HINSTANCE);
-typedef void (*EndPluginFn)(HINSTANCE);
-typedef const char *(*PluginInfoFn)(int);
 
 struct PluginRig {
     HostOptions options;         // the host starts with these (slit off, actions that record)

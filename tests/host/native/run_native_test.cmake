@@ -1,5 +1,5 @@
 # Builds one native test with the machine's own C++ compiler and runs it (no Wine): for the
-# host's code that needs no Windows headers. -DTEST=name (tests/native/name.cpp),
+# host's code that needs no Windows headers. -DTEST=name (name.cpp beside this file),
 # -DSOURCES=the code under test, -DINCLUDE=its folders, -DWORK=the folder for the program.
 find_program(NATIVE_CXX NAMES c++ g++ clang++ REQUIRED)
 file(MAKE_DIRECTORY ${WORK})
