@@ -225,7 +225,16 @@ run_ctest() {
     return $status
 }
 
+# The suite, then the author kit's proof (scripts/kit.sh).
+run_all_tests() {
+    local status=0
+    run_ctest || status=1
+    kit_conformance || status=1
+    return $status
+}
+
 cmd_test() {
     cmd_build
-    in_xvfb run_ctest
+    kit_prepare
+    in_xvfb run_all_tests
 }
