@@ -25,6 +25,37 @@ struct BaselineState {
 
 static BaselineState baseline;
 
+// The plug-in's names the baseline reads its settings by; kept across starts.
+struct BaselineNames {
+    char rcFile[MAX_PATH];   // NAME.rc
+    char keyPrefix[64];      // e.g. qxsdk.
+    char defaultText[100];   // the text without a setting: "NAME 0.2", as the plug-in's title
+};
+
+static BaselineNames names;
+
+bool baselineReadsAs(const char *pluginName, const char *keyPrefix)
+{
+    BaselineNames named = {}; // empty texts, appended to
+    bool fit = hostAppendText(named.rcFile, sizeof named.rcFile, pluginName) &&
+               hostAppendText(named.rcFile, sizeof named.rcFile, ".rc") &&
+               hostAppendText(named.keyPrefix, sizeof named.keyPrefix, keyPrefix) &&
+               hostAppendText(named.defaultText, sizeof named.defaultText, pluginName) &&
+               hostAppendText(named.defaultText, sizeof named.defaultText, " 0.2");
+    if (fit)
+        names = named;
+    return fit;
+}
+
+// The plug-in's key for a setting: prefix, name, colon (the buffer holds the longest prefix).
+static const char *settingKey(char *key, size_t size, const char *setting)
+{
+    hostCopyText(key, size, names.keyPrefix);
+    hostAppendText(key, size, setting);
+    hostAppendText(key, size, ":");
+    return key;
+}
+
 static const UINT baselineMessages[] = { HOST_MSG_RELOAD, HOST_MSG_COMMAND, 0 };
 
 static int styleInt(int offset)
@@ -75,21 +106,23 @@ static void readSettings(void)
     FindRCFileFn findRCFile =
         (FindRCFileFn)(void *)GetProcAddress(GetModuleHandleA(NULL), "FindRCFile");
     if (findRCFile)
-        findRCFile(baseline.rcPath, "qxSDK.rc", baseline.module);
+        findRCFile(baseline.rcPath, names.rcFile, baseline.module);
     baseline.rcPath[MAX_PATH - 1] = '\0';
     const char *path = baseline.rcPath;
-    baseline.xpos = ReadInt(path, "qxsdk.xpos:", 10);
-    baseline.ypos = ReadInt(path, "qxsdk.ypos:", 10);
-    baseline.width = ReadInt(path, "qxsdk.width:", 80);
-    baseline.height = ReadInt(path, "qxsdk.height:", 40);
-    baseline.alphaEnabled = ReadBool(path, "qxsdk.alphaEnabled:", false);
-    baseline.alphaValue = ReadInt(path, "qxsdk.alphaValue:", 192);
-    baseline.alwaysOnTop = ReadBool(path, "qxsdk.alwaysOntop:", true);
-    baseline.drawBorder = ReadBool(path, "qxsdk.drawBorder:", true);
-    baseline.snapWindow = ReadBool(path, "qxsdk.snapWindow:", true);
-    baseline.pluginToggle = ReadBool(path, "qxsdk.pluginToggle:", true);
-    baseline.useSlit = ReadBool(path, "qxsdk.useSlit:", true);
-    const char *text = ReadString(path, "qxsdk.windowText:", "qxSDK 0.2");
+    char key[sizeof names.keyPrefix + 32];
+    const size_t n = sizeof key;
+    baseline.xpos = ReadInt(path, settingKey(key, n, "xpos"), 10);
+    baseline.ypos = ReadInt(path, settingKey(key, n, "ypos"), 10);
+    baseline.width = ReadInt(path, settingKey(key, n, "width"), 80);
+    baseline.height = ReadInt(path, settingKey(key, n, "height"), 40);
+    baseline.alphaEnabled = ReadBool(path, settingKey(key, n, "alphaEnabled"), false);
+    baseline.alphaValue = ReadInt(path, settingKey(key, n, "alphaValue"), 192);
+    baseline.alwaysOnTop = ReadBool(path, settingKey(key, n, "alwaysOntop"), true);
+    baseline.drawBorder = ReadBool(path, settingKey(key, n, "drawBorder"), true);
+    baseline.snapWindow = ReadBool(path, settingKey(key, n, "snapWindow"), true);
+    baseline.pluginToggle = ReadBool(path, settingKey(key, n, "pluginToggle"), true);
+    baseline.useSlit = ReadBool(path, settingKey(key, n, "useSlit"), true);
+    const char *text = ReadString(path, settingKey(key, n, "windowText"), names.defaultText);
     hostCopyText(baseline.windowText, sizeof baseline.windowText, text);
 }
 

@@ -8,6 +8,10 @@
 
 #include <windows.h>
 
+// The plug-in's settings file (NAME.rc) and keys (PREFIX + setting) the baseline reads, as
+// the plug-in does; called before the first start. False, with nothing changed, when they do
+// not fit.
+bool baselineReadsAs(const char *pluginName, const char *keyPrefix);
 // Loads the baseline module from path and calls its (empty) beginPluginEx, as the host starts
 // a plug-in; false when it cannot.
 bool baselineLoad(const char *modulePath);

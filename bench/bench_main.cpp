@@ -24,7 +24,10 @@
 #define BENCH_ARCH "x86"
 #endif
 
-#define VALUE_COMMAND "@qxSDK.drawBorder" // toggles: an even count leaves the setting as it was
+// The plug-in measured when none is named, beside this program with its sample settings.
+#define DEFAULT_PLUGIN     "qxSDK.dll"
+#define DEFAULT_KEY_PREFIX "qxsdk."
+#define VALUE_WORD         ".drawBorder" // toggles: an even count leaves the setting as it was
 
 // The plug-in and the baseline are measured in turns, one right after the other, and each
 // ratio is the median of the turns' ratios: a machine busy with other work slows both of a
@@ -44,9 +47,12 @@ static const Repetitions quickRun = { 1, 9, 500, 100, 3, 20 };
 static const double PAINT_TIMEOUT = 5.0; // seconds a first paint may take before we give up
 
 struct Paths {
-    std::string plugin;         // qxSDK.dll beside this program
-    std::string baseline;       // qxBaseline.dll beside it
-    std::string sampleSettings; // the shipped settings file, copied beside it at build time
+    std::string plugin;         // NAME.dll: the one named, else qxSDK.dll beside this program
+    std::string name;           // NAME: the settings file's name and the commands' prefix
+    std::string keyPrefix;      // its settings keys' first part
+    std::string valueCommand;   // @NAME.drawBorder
+    std::string baseline;       // qxBaseline.dll beside this program
+    std::string sampleSettings; // NAME.rc, the shipped settings file, beside the plug-in
     std::string settingsFolder; // a fresh temporary folder, FindRCFile's folder
 };
 
@@ -73,12 +79,34 @@ static void fail(const char *what, const std::string &detail)
     failures++;
 }
 
-static bool makePaths(Paths *paths)
+// NAME of a path ending in NAME.dll (any letter case), or "" when it ends otherwise.
+static std::string moduleName(const std::string &path)
+{
+    size_t start = path.find_last_of("\\/");
+    start = start == std::string::npos ? 0 : start + 1;
+    const size_t suffix = 4; // ".dll"
+    if (path.size() < start + suffix + 1 ||
+        _stricmp(path.c_str() + path.size() - suffix, ".dll") != 0)
+        return "";
+    return path.substr(start, path.size() - suffix - start);
+}
+
+// The plug-in's paths and names; the settings folder is made by makePaths.
+static void namePlugin(Paths *paths, const std::string &plugin, const std::string &keyPrefix)
 {
     std::string folder = exeFolder();
-    paths->plugin = folder + "\\qxSDK.dll";
+    paths->plugin = plugin.empty() ? folder + "\\" DEFAULT_PLUGIN : plugin;
+    paths->name = moduleName(paths->plugin);
+    paths->keyPrefix = keyPrefix;
+    paths->valueCommand = "@" + paths->name + VALUE_WORD;
     paths->baseline = folder + "\\qxBaseline.dll";
-    paths->sampleSettings = folder + "\\qxSDK.rc";
+    size_t cut = paths->plugin.find_last_of("\\/");
+    std::string pluginFolder = cut == std::string::npos ? "." : paths->plugin.substr(0, cut);
+    paths->sampleSettings = pluginFolder + "\\" + paths->name + ".rc";
+}
+
+static bool makePaths(Paths *paths)
+{
     char temp[MAX_PATH];
     DWORD n = GetTempPathA(MAX_PATH, temp);
     if (n == 0 || n >= MAX_PATH)
@@ -89,7 +117,7 @@ static bool makePaths(Paths *paths)
     if (!CreateDirectoryA(paths->settingsFolder.c_str(), NULL))
         return false;
     // The shipped file, every key at its default: each read finds its line.
-    std::string settings = paths->settingsFolder + "\\qxSDK.rc";
+    std::string settings = paths->settingsFolder + "\\" + paths->name + ".rc";
     if (!CopyFileA(paths->sampleSettings.c_str(), settings.c_str(), FALSE))
         fail("no sample settings file; the defaults apply", paths->sampleSettings);
     return true;
@@ -298,17 +326,18 @@ static void countPaintObjects(const Repetitions &reps, Figures *figures)
     figures->gdiPerPaint = (double)created / paints;
 }
 
-static void measureHostRequests(bool commands, const Repetitions &reps, Samples *rates,
-                                double *opensPerRequest)
+static void measureHostRequests(bool commands, const Paths &paths, const Repetitions &reps,
+                                Samples *rates, double *opensPerRequest)
 {
+    const char *command = paths.valueCommand.c_str();
     long long opens = 0;
     for (int round = 0; round < reps.rounds; round++) {
         int opensBefore = hostSettingsRecord.fileOpens;
         double start = clockSeconds();
         for (int i = 0; i < reps.perRound; i++) {
-            bool posted = commands ? hostPostCommand(VALUE_COMMAND) : hostPostReload();
+            bool posted = commands ? hostPostCommand(command) : hostPostReload();
             if (!posted) {
-                fail("the host did not take the request", commands ? VALUE_COMMAND : "reload");
+                fail("the host did not take the request", commands ? command : "reload");
                 return;
             }
             hostPumpMessages(); // the broadcast, the plug-in's handling, then its repaint
@@ -354,7 +383,7 @@ static std::string gdiText(double perPaint)
     return text;
 }
 
-static void printReport(const Repetitions &reps, const Figures &f)
+static void printReport(const Paths &paths, const Repetitions &reps, const Figures &f)
 {
     printf("median (min .. max); starts %d of each, paints %d of each, in turns\n", reps.starts,
            reps.paints);
@@ -368,7 +397,7 @@ static void printReport(const Repetitions &reps, const Figures &f)
     printComparison("paint", "us", 1e6, f.pluginPaint, f.baselinePaint, f.paintRatio, 1.05);
     printf("command %s end to end (save, placement, menu, repaint): %.0f /s (%.0f .. %.0f), "
            "%d x %d\n",
-           VALUE_COMMAND, sampleMedian(f.commandRate), sampleMin(f.commandRate),
+           paths.valueCommand.c_str(), sampleMedian(f.commandRate), sampleMin(f.commandRate),
            sampleMax(f.commandRate), reps.rounds, reps.perRound);
     printf("reload  HOST_MSG_RELOAD end to end (settings, style, placement, repaint): "
            "%.0f /s (%.0f .. %.0f), %d x %d\n",
@@ -384,8 +413,9 @@ static void printReport(const Repetitions &reps, const Figures &f)
            verdict(f.gdiPerPaint == 0 && f.gdiUncounted.empty()));
     for (const std::string &function : f.gdiUncounted)
         printf("gdi     not counted: the plug-in imports gdi32!%s\n", function.c_str());
-    printf("size    qxSDK.dll %lld bytes, the baseline module %lld (target <= 12288: %s)\n",
-           f.dllBytes, f.baselineBytes, verdict(f.dllBytes > 0 && f.dllBytes <= 12288));
+    printf("size    %s.dll %lld bytes, the baseline module %lld (target <= 12288: %s)\n",
+           paths.name.c_str(), f.dllBytes, f.baselineBytes,
+           verdict(f.dllBytes > 0 && f.dllBytes <= 12288));
     printf("memory  private bytes a start adds until its first paint, after the warm-up starts: "
            "plug-in %.0f KiB (%.0f .. %.0f), baseline %.0f KiB (%.0f .. %.0f)\n",
            sampleMedian(f.pluginAdded), sampleMin(f.pluginAdded), sampleMax(f.pluginAdded),
@@ -421,26 +451,48 @@ static void measure(const Paths &paths, const Repetitions &reps, Figures *figure
     baselineStop();
     pumpFor(0.05);
 
-    measureHostRequests(true, reps, &figures->commandRate, &figures->opensPerCommand);
-    measureHostRequests(false, reps, &figures->reloadRate, &figures->opensPerReload);
+    measureHostRequests(true, paths, reps, &figures->commandRate, &figures->opensPerCommand);
+    measureHostRequests(false, paths, reps, &figures->reloadRate, &figures->opensPerReload);
     pluginStop();
+}
+
+static int usage(void)
+{
+    fprintf(stderr, "usage: quenmoor.exe [--quick] [--plugin PATH\\NAME.dll] [--keys PREFIX]\n"
+                    "  measures the plug-in against qxBaseline.dll beside this program: NAME.dll\n"
+                    "  with its sample settings NAME.rc beside it, its keys starting with PREFIX\n"
+                    "  (default: " DEFAULT_PLUGIN " beside this program, keys "
+                    DEFAULT_KEY_PREFIX ")\n");
+    return 2;
 }
 
 int main(int argc, char **argv)
 {
     const Repetitions *reps = &fullRun;
+    std::string plugin, keyPrefix = DEFAULT_KEY_PREFIX;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--quick") == 0) {
+        bool valued = i + 1 < argc;
+        if (strcmp(argv[i], "--quick") == 0)
             reps = &quickRun;
-        } else {
-            fprintf(stderr, "usage: quenmoor.exe [--quick]\n"
-                            "  measures qxSDK.dll beside it against qxBaseline.dll\n");
-            return 2;
-        }
+        else if (strcmp(argv[i], "--plugin") == 0 && valued)
+            plugin = argv[++i];
+        else if (strcmp(argv[i], "--keys") == 0 && valued)
+            keyPrefix = argv[++i];
+        else
+            return usage();
     }
     setvbuf(stdout, NULL, _IOLBF, 0);
 
     Paths paths;
+    namePlugin(&paths, plugin, keyPrefix);
+    // The baseline reads the plug-in's settings file and keys, so that both ask the same.
+    if (paths.name.empty() || keyPrefix.empty() ||
+        !baselineReadsAs(paths.name.c_str(), keyPrefix.c_str())) {
+        fprintf(stderr, "bench: \"%s\" names no plug-in DLL (PATH\\NAME.dll), or the key prefix "
+                        "\"%s\" is empty or longer than the baseline reads\n",
+                paths.plugin.c_str(), keyPrefix.c_str());
+        return usage();
+    }
     if (!makePaths(&paths)) {
         fail("cannot make a settings folder", paths.settingsFolder);
         return 1;
@@ -450,7 +502,7 @@ int main(int argc, char **argv)
         removeTree(paths.settingsFolder);
         return 1;
     }
-    printf("qxSDK bench, %s\n", BENCH_ARCH);
+    printf("%s bench, %s\n", paths.name.c_str(), BENCH_ARCH);
     Figures figures = {};
     figures.dllBytes = fileBytes(paths.plugin);
     figures.baselineBytes = fileBytes(paths.baseline);
@@ -460,7 +512,7 @@ int main(int argc, char **argv)
     hostCoreStop();
     removeTree(paths.settingsFolder);
 
-    printReport(*reps, figures);
+    printReport(paths, *reps, figures);
     printSummary(figures);
     return failures ? 1 : 0;
 }

@@ -9,21 +9,26 @@
 #include <io.h>
 #include <stdio.h>
 
-// "Name(arguments) -> result" lines: the names.
-static std::vector<std::string> traceNames(const std::string &trace)
+// "Name(arguments) -> result" lines: the names, and the settings reads whole (file, key,
+// default and answer).
+static void readTrace(const std::string &trace, HostCalls *calls)
 {
-    std::vector<std::string> names;
+    calls->functions.clear();
+    calls->settingsReads.clear();
     size_t start = 0;
     while (start < trace.size()) {
         size_t end = trace.find('\n', start);
         if (end == std::string::npos)
             end = trace.size();
         size_t open = trace.find('(', start);
-        if (open != std::string::npos && open < end)
-            names.push_back(trace.substr(start, open - start));
+        if (open != std::string::npos && open < end) {
+            std::string name = trace.substr(start, open - start);
+            if (name.compare(0, 4, "Read") == 0)
+                calls->settingsReads.push_back(trace.substr(start, end - start));
+            calls->functions.push_back(name);
+        }
         start = end + 1;
     }
-    return names;
 }
 
 bool recordHostCalls(void (*run)(void *context), void *context, HostCalls *calls)
@@ -48,7 +53,7 @@ bool recordHostCalls(void (*run)(void *context), void *context, HostCalls *calls
         _dup2(saved, 2);
         _close(saved);
     }
-    calls->functions = traceNames(readFile(path));
+    readTrace(readFile(path), calls);
     calls->messages.clear();
     for (int i = 0; i < hostRecords.messageCount; i++)
         if (hostRecords.messages[i].receiver == HOST_RECEIVER_MAIN)
@@ -88,6 +93,8 @@ static std::string showMessage(const unsigned &message)
 std::string hostCallsDifference(const HostCalls &a, const HostCalls &b)
 {
     std::string difference = listDifference("host call", a.functions, b.functions, showName);
+    if (difference.empty())
+        difference = listDifference("settings read", a.settingsReads, b.settingsReads, showName);
     if (difference.empty())
         difference = listDifference("host message", a.messages, b.messages, showMessage);
     return difference;

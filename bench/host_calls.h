@@ -1,5 +1,6 @@
 // Which host functions a piece of code calls, in order, and which protocol messages the host
-// window receives meanwhile: taken from the host's own trace and records.
+// window receives meanwhile, and what each settings read asked and got: taken from the host's
+// own trace and records.
 #ifndef QX_BENCH_HOST_CALLS_H
 #define QX_BENCH_HOST_CALLS_H
 
@@ -7,8 +8,9 @@
 #include <vector>
 
 struct HostCalls {
-    std::vector<std::string> functions;  // host function names, in call order
-    std::vector<unsigned>    messages;   // messages the main window received, in order
+    std::vector<std::string> functions;     // host function names, in call order
+    std::vector<std::string> settingsReads; // the Read* calls' trace lines, in order
+    std::vector<unsigned>    messages;      // messages the main window received, in order
 };
 
 // Runs run(context) with the host's trace on and its stderr caught in a file; false when the

@@ -1,21 +1,33 @@
-# ./run demo: the plug-in in the reference host, with out/demo/ as its settings folder (fresh
-# each run, seeded with the shipped sample settings). With a display, interactively on it;
-# without one, a scripted tour under Xvfb that writes a picture per step to out/demo/NN-name.png.
+# ./run demo [PLUGIN]: the plug-in (a folder under plugins/, the default plug-in when none is
+# named) in the reference host, with a settings folder of its own (fresh each run, seeded with
+# the shipped sample settings): out/demo/ for the default plug-in, out/demo/NAME/ for another.
+# With a display, interactively on it; without one, a scripted tour under Xvfb that writes a
+# picture per step to that folder as NN-name.png.
 # ./run demo send TEXT hands a command text to the host of a running interactive demo.
 
 DEMO_ARCH=x64
+DEMO_HOST=$ROOT/dist/$DEMO_ARCH/quenmoor.exe
 
+# The paths of the plug-in plugin_identity has named.
 demo_paths() {
     DEMO_DIR=$ROOT/out/demo
-    DEMO_HOST=$ROOT/dist/$DEMO_ARCH/quenmoor.exe
-    DEMO_PLUGIN=$ROOT/dist/$DEMO_ARCH/qxSDK.dll
-    DEMO_RC=$DEMO_DIR/qxSDK.rc
+    [ "$PLUGIN_NAME" = "$DEFAULT_PLUGIN" ] || DEMO_DIR+=/$PLUGIN_NAME
+    DEMO_PLUGIN=$ROOT/dist/$DEMO_ARCH/$PLUGIN_DLL
+    DEMO_RC=$DEMO_DIR/$PLUGIN_RC
 }
 
-# A Unix path as Wine sees it: drive Z: is the file system's root.
-wine_path() {
-    local path=$1
-    printf 'Z:%s' "${path//\//\\}"
+# Empties the demo's folder; the default plug-in's keeps the folders of the others' demos.
+demo_fresh_folder() {
+    local entry
+    mkdir -p "$DEMO_DIR"
+    for entry in "$DEMO_DIR"/* "$DEMO_DIR"/.[!.]*; do
+        [ -e "$entry" ] || continue
+        if [ "$PLUGIN_NAME" = "$DEFAULT_PLUGIN" ] && [ -d "$entry" ] &&
+           [ -d "$ROOT/plugins/${entry##*/}" ]; then
+            continue
+        fi
+        rm -rf "$entry"
+    done
 }
 
 demo_host() { wine_cmd "$DEMO_HOST" "$@"; }
@@ -27,28 +39,29 @@ demo_start_host() {
 cmd_demo() {
     if [ "${1:-}" = send ]; then
         [ $# -eq 2 ] || { echo "usage: ./run demo send TEXT" >&2; return 2; }
-        demo_paths
         demo_host --send "$2" # to the running demo's host, in the running demo's Wine session
         return
     fi
-    [ $# -eq 0 ] || { echo "usage: ./run demo [send TEXT]" >&2; return 2; }
+    [ $# -le 1 ] || { echo "usage: ./run demo [PLUGIN] | demo send TEXT" >&2; return 2; }
+    plugin_identity "$@" || return 2
+    local plugin=${1:-}
     need_packages xdotool
     say "building the $DEMO_ARCH plug-in and host"
-    build_tree "$DEMO_ARCH" qxSDK quenmoor
+    build_tree "$DEMO_ARCH" "$PLUGIN_NAME" quenmoor
     ship "$DEMO_ARCH"
     demo_paths
-    rm -rf "$DEMO_DIR"
-    mkdir -p "$DEMO_DIR"
+    demo_fresh_folder
     # The sample from the source tree, which no host has rewritten: the demo changes its copy.
-    cp "$ROOT/plugins/qxSDK/settings/qxSDK.rc" "$DEMO_RC"
+    cp "$PLUGIN_SAMPLE" "$DEMO_RC"
     if [ -n "${DISPLAY:-}" ]; then
-        wine_session demo_interactive
+        wine_session demo_interactive "$plugin"
     else
-        in_xvfb demo_tour
+        in_xvfb demo_tour "$plugin"
     fi
 }
 
-demo_interactive() {
+demo_interactive() { # PLUGIN
+    plugin_identity "$1" || return 2
     demo_paths
     cat <<EOF
 == The plug-in runs on your display ($DEMO_ARCH), with a slit at the screen's right edge.
@@ -59,8 +72,8 @@ demo_interactive() {
                                  Configuration > Use Slit)
      Alt + left-drag             resize it from its bottom-right corner
      double-click                the About box
-     in another terminal:        ./run demo send "@qxSDK.windowText Hello"
-                                 ./run demo send "@qxSDK.alphaEnabled true"
+     in another terminal:        ./run demo send "${PLUGIN_COMMANDS}windowText Hello"
+                                 ./run demo send "${PLUGIN_COMMANDS}alphaEnabled true"
                                  ./run demo send @QXHidePlugins    (and @QXShowPlugins)
    Settings: $DEMO_RC
    Stop: ./run demo send @QXQuit, or Ctrl+C here.
@@ -78,8 +91,9 @@ DEMO_FAILED=0
 DEMO_BACKDROP=""
 
 demo_setting() { # KEY DEFAULT: the value in the demo's settings file, else the default
-    local value
-    value=$(grep -i -m1 "^qxsdk\.$1:" "$DEMO_RC" 2>/dev/null | sed 's/^[^:]*:[ \t]*//; s/\r$//')
+    local value prefix
+    prefix=$(printf '%s' "$PLUGIN_KEYS" | sed 's/[][\\.*^$]/\\&/g') # as a pattern
+    value=$(grep -i -m1 "^$prefix$1:" "$DEMO_RC" 2>/dev/null | sed 's/^[^:]*:[ \t]*//; s/\r$//')
     printf '%s' "${value:-$2}"
 }
 
@@ -95,7 +109,7 @@ demo_expect() {
         [ "$got" = "$2" ] && return 0
         sleep 0.25
     done
-    printf '   expected qxsdk.%s: %s in the settings, found "%s"\n' "$1" "$2" "$got"
+    printf '   expected %s%s: %s in the settings, found "%s"\n' "$PLUGIN_KEYS" "$1" "$2" "$got"
     DEMO_FAILED=1
     return 1
 }
@@ -193,7 +207,8 @@ demo_stop_host() { # PID
     DEMO_FAILED=1
 }
 
-demo_tour() {
+demo_tour() { # PLUGIN
+    plugin_identity "$1" || return 2
     demo_paths
     local compositor="" host x y w h opacity
     if command -v xcompmgr >/dev/null; then
@@ -208,27 +223,27 @@ demo_tour() {
     demo_wait_for Slit 20
     demo_shot 01 docked "defaults: docked in the slit at the screen's right edge"
 
-    demo_send "@qxSDK.useSlit false"
+    demo_send "${PLUGIN_COMMANDS}useSlit false"
     demo_expect useSlit false
-    demo_shot 02 undocked "--send \"@qxSDK.useSlit false\": floating at its saved place, topmost"
+    demo_shot 02 undocked "--send \"${PLUGIN_COMMANDS}useSlit false\": floating at its saved place, topmost"
 
-    demo_send "@qxSDK.drawBorder false"
+    demo_send "${PLUGIN_COMMANDS}drawBorder false"
     demo_expect drawBorder false
-    demo_shot 03 no-border "--send \"@qxSDK.drawBorder false\": no border"
+    demo_shot 03 no-border "--send \"${PLUGIN_COMMANDS}drawBorder false\": no border"
 
     x=$(demo_setting xpos 10) y=$(demo_setting ypos 10)
     w=$(demo_setting width 80) h=$(demo_setting height 40)
     # Right-click, then Display Text... (below the title and Configuration) asks for the text.
     demo_menu $((x + w / 2)) $((y + h / 2)) Down Down Down Return
     demo_wait_for "Display Text"
-    xdotool mousemove 512 384 sleep 0.2 key ctrl+a sleep 0.1 type --delay 40 'Hello from qxSDK'
+    xdotool mousemove 512 384 sleep 0.2 key ctrl+a sleep 0.1 type --delay 40 "Hello from $PLUGIN_NAME"
     demo_shot 04 text-box "right-click > Display Text...: the input box, the new text typed in"
     xdotool key Return
-    demo_expect windowText "Hello from qxSDK"
+    demo_expect windowText "Hello from $PLUGIN_NAME"
     demo_shot 05 text "the new text, cut with an ellipsis while the window is narrow"
 
-    demo_send "@qxSDK.alphaValue 150"
-    demo_send "@qxSDK.alphaEnabled true"
+    demo_send "${PLUGIN_COMMANDS}alphaValue 150"
+    demo_send "${PLUGIN_COMMANDS}alphaEnabled true"
     demo_expect alphaEnabled true
     opacity=$(demo_opacity)
     if [ -z "$opacity" ]; then
@@ -255,12 +270,12 @@ demo_tour() {
     demo_shot 09 menu "right-click > Configuration: the menu and its submenu, ticks as set"
     xdotool key Return
     demo_expect drawBorder true
-    echo "   Draw Border chosen in that menu: the border is back (qxsdk.drawBorder: true)"
+    echo "   Draw Border chosen in that menu: the border is back (${PLUGIN_KEYS}drawBorder: true)"
 
-    demo_send "@qxSDK.useSlit true"
+    demo_send "${PLUGIN_COMMANDS}useSlit true"
     demo_expect useSlit true
     demo_wait_for Slit $((w + 4))
-    demo_shot 10 docked-again "--send \"@qxSDK.useSlit true\": docked again, opaque, at its new size"
+    demo_shot 10 docked-again "--send \"${PLUGIN_COMMANDS}useSlit true\": docked again, opaque, at its new size"
 
     demo_stop_host "$host"
     [ -n "$DEMO_BACKDROP" ] && kill "$DEMO_BACKDROP" 2>/dev/null

@@ -1,20 +1,23 @@
-# ./run dist: one zip per architecture with the DLL, the sample settings file and the README,
-# then each zip opened again and its contents checked.
+# ./run dist [PLUGIN]: one zip per architecture with the plug-in's DLL, its sample settings file
+# and the README, then each zip opened again and its contents checked. PLUGIN is a folder under
+# plugins/ (the default plug-in when none is named); the zips are NAME-<version>-<arch>.zip.
 
 cmd_dist() {
+    [ $# -le 1 ] || { echo "usage: ./run dist [PLUGIN]" >&2; return 2; }
+    plugin_identity "$@" || return 2
     need_packages zip
     cmd_build
     local version status=0
     version=$(project_version) || return 1
     for arch in "${ARCHES[@]}"; do
-        local zip="$ROOT/dist/qxSDK-$version-$arch.zip"
-        local stage="$ROOT/build/dist-$arch/qxSDK-$version-$arch"
+        local zip="$ROOT/dist/$PLUGIN_NAME-$version-$arch.zip"
+        local stage="$ROOT/build/dist-$arch/$PLUGIN_NAME-$version-$arch"
         rm -rf "$stage" "$zip"
         mkdir -p "$stage"
-        # The sample settings from the source tree: dist/<arch>/qxSDK.rc is the one a host
-        # started on dist/<arch>/qxSDK.dll without --settings reads and rewrites.
-        cp "$ROOT/dist/$arch/qxSDK.dll" "$ROOT/plugins/qxSDK/settings/qxSDK.rc" "$ROOT/README.md" \
-            "$stage/"
+        # The sample settings from the source tree: dist/<arch>/NAME.rc is the one a host
+        # started on dist/<arch>/NAME.dll without --settings reads and rewrites.
+        cp "$ROOT/dist/$arch/$PLUGIN_DLL" "$ROOT/README.md" "$stage/"
+        cp "$PLUGIN_SAMPLE" "$stage/$PLUGIN_RC"
         (cd "$(dirname "$stage")" && zip -q -r -X "$zip" "$(basename "$stage")")
         check_dist_zip "$zip" "$arch" || status=1
     done
@@ -39,17 +42,18 @@ check_dist_zip() {
     folder=$(basename "$zip" .zip)
     local listed expected
     listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-    expected="$folder/README.md $folder/qxSDK.dll $folder/qxSDK.rc "
+    expected=$(printf '%s\n' "$folder/README.md" "$folder/$PLUGIN_DLL" "$folder/$PLUGIN_RC" |
+                   sort | tr '\n' ' ')
     if [ "$listed" != "$expected" ]; then
         echo "dist: $zip holds: $listed (expected: $expected)" >&2
         return 1
     fi
-    if ! unzip -p "$zip" "$folder/qxSDK.dll" | cmp -s - "$ROOT/dist/$arch/qxSDK.dll"; then
-        echo "dist: $zip has a stale qxSDK.dll" >&2
+    if ! unzip -p "$zip" "$folder/$PLUGIN_DLL" | cmp -s - "$ROOT/dist/$arch/$PLUGIN_DLL"; then
+        echo "dist: $zip has a stale $PLUGIN_DLL" >&2
         return 1
     fi
-    if ! unzip -p "$zip" "$folder/qxSDK.rc" | cmp -s - "$ROOT/plugins/qxSDK/settings/qxSDK.rc"; then
-        echo "dist: $zip has a qxSDK.rc that is not the sample in plugins/qxSDK/settings/" >&2
+    if ! unzip -p "$zip" "$folder/$PLUGIN_RC" | cmp -s - "$PLUGIN_SAMPLE"; then
+        echo "dist: $zip has a $PLUGIN_RC that is not the sample ${PLUGIN_SAMPLE#"$ROOT"/}" >&2
         return 1
     fi
     echo "dist: $zip ($(stat -c %s "$zip") bytes): $listed"

@@ -66,6 +66,55 @@ qx_jobs() {
     echo "$jobs"
 }
 
+# The plug-in ./run dist, bench and demo work on when none is named.
+DEFAULT_PLUGIN=qxSDK
+
+# The plug-in folders under plugins/, each with its identity.h.
+plugin_folders() {
+    local identity names=()
+    for identity in "$ROOT"/plugins/*/identity.h; do
+        [ -f "$identity" ] && names+=("$(basename "$(dirname "$identity")")")
+    done
+    echo "${names[*]:-none}"
+}
+
+# The plug-in in plugins/FOLDER (the default when none is named), by what its identity.h
+# defines: PLUGIN_NAME; PLUGIN_DLL (NAME.dll) and PLUGIN_RC (NAME.rc, the settings file's name
+# beside it and in a settings folder); PLUGIN_SAMPLE, its sample settings file in the source
+# tree; PLUGIN_KEYS, the settings keys' prefix (PLUGIN_KEY_PREFIX); PLUGIN_COMMANDS, the
+# command texts' prefix (@NAME.). Anything but a plug-in folder is refused, naming the ones
+# there are: status 2.
+plugin_identity() { # [FOLDER]
+    local folder=${1:-$DEFAULT_PLUGIN} identity samples
+    identity=$ROOT/plugins/$folder/identity.h
+    if ! [[ $folder =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || [ ! -f "$identity" ]; then
+        echo "\"$folder\" is no plug-in: the plug-ins in plugins/ are $(plugin_folders)" >&2
+        return 2
+    fi
+    PLUGIN_NAME=$(sed -n 's/^#define  *PLUGIN_NAME  *"\([A-Za-z0-9_]*\)".*/\1/p' "$identity")
+    PLUGIN_KEYS=$(sed -n 's/^#define  *PLUGIN_KEY_PREFIX  *"\([^"]*\)".*/\1/p' "$identity")
+    if [ -z "$PLUGIN_NAME" ] || [ -z "$PLUGIN_KEYS" ]; then
+        echo "plugins/$folder/identity.h defines no PLUGIN_NAME or no PLUGIN_KEY_PREFIX" >&2
+        return 2
+    fi
+    # The build ships the one settings/*.rc, whatever its name, as NAME.rc.
+    samples=("$ROOT/plugins/$folder"/settings/*.rc)
+    if [ ${#samples[@]} -ne 1 ] || [ ! -f "${samples[0]}" ]; then
+        echo "plugins/$folder/settings/ holds no one sample settings file (*.rc)" >&2
+        return 2
+    fi
+    PLUGIN_SAMPLE=${samples[0]}
+    PLUGIN_DLL=$PLUGIN_NAME.dll
+    PLUGIN_RC=$PLUGIN_NAME.rc
+    PLUGIN_COMMANDS=@$PLUGIN_NAME.
+}
+
+# A Unix path as Wine sees it: drive Z: is the file system's root.
+wine_path() {
+    local path=$1
+    printf 'Z:%s' "${path//\//\\}"
+}
+
 # Runs a set-up step with its output kept in LOG; on failure says what failed and shows it.
 logged_step() { # WHAT LOG COMMAND...
     local what=$1 log=$2
