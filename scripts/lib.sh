@@ -188,7 +188,7 @@ ship() {
     done
 }
 
-# Both architectures with GCC, then the plug-in with clang too: the GCC trees' tests labelled
+# Both architectures with GCC, then every plug-in with clang too: the GCC trees' tests labelled
 # "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships).
 cmd_build() {
     need_packages clang
@@ -197,9 +197,13 @@ cmd_build() {
         build_tree "$arch" || return 1
         ship "$arch"
     done
+    local plugins=() folder
+    for folder in $(plugin_folders); do
+        plugin_identity "$folder" && plugins+=("$PLUGIN_NAME")
+    done
     for arch in "${ARCHES[@]}"; do
-        say "building the $arch plug-in with clang"
-        build_tree "$arch-clang" qxSDK qx_plugin_headers || return 1
+        say "building the $arch plug-ins with clang: ${plugins[*]}"
+        build_tree "$arch-clang" "${plugins[@]}" qx_plugin_headers || return 1
     done
 }
 
