@@ -97,5 +97,8 @@ int  hostStyleFontsAlive(void);
 // Clears the records, the settings store's counts and the last menu; live state
 // (subscriptions, sticky, docked) stays.
 void hostResetRecords(void);
+// Empties the lists of messages, requests and broadcasts, keeping every count and the fonts'
+// records: for runs longer than the lists, which look at balances.
+void hostForgetListedRecords(void);
 
 #endif

@@ -145,6 +145,7 @@ static void cycle(Balance *balance, long long index)
     if (!gone)
         unbalancedAt(balance, index);
     unloadPlugin();
+    hostForgetListedRecords(); // a cycle's messages and broadcasts: the run counts, it does not list
 }
 
 TEST_F(LongRunTest, LoadStartStopUnloadCycles)
@@ -213,6 +214,7 @@ TEST_F(LongRunTest, Reloads)
             RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
             takeRecord(&balance, i, false);
             resetPluginCalls();
+            hostForgetListedRecords();
             if (hostStyleFontsAlive() != 1 || pluginWindow() != window)
                 unbalancedAt(&balance, i);
         }

@@ -123,6 +123,14 @@ const Menu *hostLastMenu(void)
     return menuRecordCount ? &menuRecord[0] : NULL;
 }
 
+void hostForgetListedRecords(void)
+{
+    hostRecords.messageCount = 0;
+    hostRecords.executeCount = 0;
+    hostRecords.editorCount = 0;
+    hostRecords.broadcastCount = 0;
+}
+
 void hostResetRecords(void)
 {
     memset(&hostRecords, 0, sizeof hostRecords);
