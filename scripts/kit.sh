@@ -15,18 +15,11 @@ kit_prepare() {
          xargs -0 tar -cf - --ignore-failed-read) | tar -xf - -C "$KIT_SCRATCH" || return 1
     logged_step "./run new $KIT_PLUGIN" "$KIT_SCRATCH/new.log" \
         "$KIT_SCRATCH/run" new "$KIT_PLUGIN" || return 1
-    local arch jobs
-    jobs=$(qx_jobs) || return 1
+    local arch
     for arch in "${ARCHES[@]}"; do
         say "building $KIT_PLUGIN for $arch, with GCC and clang"
-        (cd "$KIT_SCRATCH" &&
-         logged_step "configuring the scratch copy's $arch-clang" \
-             "$KIT_SCRATCH/build/configure-$arch-clang.log" cmake --preset "$arch-clang" &&
-         cmake --build --preset "$arch-clang" -j "$jobs" --target "$KIT_PLUGIN" &&
-         logged_step "configuring the scratch copy's $arch" \
-             "$KIT_SCRATCH/build/configure-$arch.log" cmake --preset "$arch" &&
-         cmake --build --preset "$arch" -j "$jobs" --target "$KIT_PLUGIN" \
-             "qx_conformance_$KIT_PLUGIN") || return 1
+        (cd "$KIT_SCRATCH" && build_tree "$arch-clang" "$KIT_PLUGIN" &&
+         build_tree "$arch" "$KIT_PLUGIN" "qx_conformance_$KIT_PLUGIN") || return 1
     done
 }
 

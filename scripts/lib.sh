@@ -164,12 +164,13 @@ need_prefix() {
     touch "$prefix/.qx-ready"
 }
 
-# Configures and builds one preset's tree: the targets named, or everything.
+# Configures and builds one preset's tree of the source tree in the current folder (./run's
+# own, or a copy of it): the targets named, or everything.
 build_tree() {
     local preset=$1 jobs
     shift
     jobs=$(qx_jobs) || return 1
-    logged_step "configuring $preset" "$ROOT/build/configure-$preset.log" \
+    logged_step "configuring $preset" "$PWD/build/configure-$preset.log" \
         cmake --preset "$preset" || return 1
     cmake --build --preset "$preset" -j "$jobs" ${1:+--target "$@"}
 }
