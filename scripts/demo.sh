@@ -6,13 +6,13 @@
 # ./run demo send TEXT hands a command text to the host of a running interactive demo.
 
 DEMO_ARCH=x64
-DEMO_HOST=$ROOT/dist/$DEMO_ARCH/quenmoor.exe
+DEMO_HOST=$ROOT/build/$DEMO_ARCH/host/quenmoor.exe
 
 # The paths of the plug-in plugin_identity has named.
 demo_paths() {
     DEMO_DIR=$ROOT/out/demo
     [ "$PLUGIN_NAME" = "$DEFAULT_PLUGIN" ] || DEMO_DIR+=/$PLUGIN_NAME
-    DEMO_PLUGIN=$ROOT/dist/$DEMO_ARCH/$PLUGIN_DLL
+    DEMO_PLUGIN=$ROOT/build/$DEMO_ARCH/plugins/$PLUGIN_FOLDER/$PLUGIN_DLL
     DEMO_RC=$DEMO_DIR/$PLUGIN_RC
 }
 
@@ -47,8 +47,7 @@ cmd_demo() {
     local plugin=${1:-}
     need_packages xdotool
     say "building the $DEMO_ARCH plug-in and host"
-    build_tree "$DEMO_ARCH" "$PLUGIN_NAME" quenmoor
-    ship "$DEMO_ARCH"
+    build_tree "$DEMO_ARCH" "$PLUGIN_NAME" quenmoor || return 1
     demo_paths
     demo_fresh_folder
     # The sample from the source tree, which no host has rewritten: the demo changes its copy.

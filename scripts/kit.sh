@@ -1,7 +1,7 @@
 # The author kit, proven as an author uses it: ./run new in a scratch copy of this tree (what
 # git tracks, and new files it does not ignore), then the new plug-in built for both
-# architectures with both compilers and its conformance tests run on each DLL. ./run test ends
-# with it.
+# architectures with both compilers, its release zips made and checked as ./run dist makes
+# them, and its conformance tests run on each DLL. ./run test ends with it.
 
 KIT_PLUGIN=qxKitCheck
 KIT_SCRATCH=$ROOT/build/kit-check
@@ -21,6 +21,9 @@ kit_prepare() {
         (cd "$KIT_SCRATCH" && build_tree "$arch-clang" "$KIT_PLUGIN" &&
          build_tree "$arch" "$KIT_PLUGIN" "qx_conformance_$KIT_PLUGIN") || return 1
     done
+    say "the release zips of $KIT_PLUGIN, as ./run dist $KIT_PLUGIN makes them"
+    need_packages zip
+    (ROOT=$KIT_SCRATCH && cd "$ROOT" && plugin_identity "$KIT_PLUGIN" && dist_zips) || return 1
 }
 
 # In the Wine session: the new plug-in's conformance tests, on the GCC and the clang DLL.

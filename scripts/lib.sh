@@ -79,7 +79,7 @@ plugin_folders() {
 }
 
 # The plug-in in plugins/FOLDER (the default when none is named), by what its identity.h
-# defines: PLUGIN_NAME; PLUGIN_DLL (NAME.dll) and PLUGIN_RC (NAME.rc, the settings file's name
+# defines: PLUGIN_FOLDER, the folder's name; PLUGIN_NAME; PLUGIN_DLL (NAME.dll) and PLUGIN_RC (NAME.rc, the settings file's name
 # beside it and in a settings folder); PLUGIN_SAMPLE, its sample settings file in the source
 # tree; PLUGIN_KEYS, the settings keys' prefix (PLUGIN_KEY_PREFIX); PLUGIN_COMMANDS, the
 # command texts' prefix (@NAME.). Anything but a plug-in folder is refused, naming the ones
@@ -104,6 +104,7 @@ plugin_identity() { # [FOLDER]
         return 2
     fi
     PLUGIN_SAMPLE=${samples[0]}
+    PLUGIN_FOLDER=$folder
     PLUGIN_DLL=$PLUGIN_NAME.dll
     PLUGIN_RC=$PLUGIN_NAME.rc
     PLUGIN_COMMANDS=@$PLUGIN_NAME.
@@ -175,33 +176,31 @@ build_tree() {
     cmake --build --preset "$preset" -j "$jobs" ${1:+--target "$@"}
 }
 
-# What ships is gathered in build/<arch>/dist/ and copied to dist/<arch>/: the programs when
-# they differ; the settings file only when the sample is newer, so that one a host has
-# rewritten there is kept until the sample itself changes.
-ship() {
-    local from=$ROOT/build/$1/dist to=$ROOT/dist/$1 file
-    mkdir -p "$to"
-    for file in "$from"/*; do
-        case $file in
-        *.rc) cp -u "$file" "$to/" ;;
-        *)    cmp -s "$file" "$to/${file##*/}" || cp "$file" "$to/" ;;
-        esac
-    done
+# The plug-ins' names (identity.h's PLUGIN_NAME of each folder in plugins/), one per line.
+# Run in a subshell of its own, so that no plug-in's variables reach the caller.
+plugin_names() {
+    (
+        local folder
+        for folder in $(plugin_folders); do
+            plugin_identity "$folder" >/dev/null && echo "$PLUGIN_NAME"
+        done
+    )
 }
 
-# Both architectures with GCC, then every plug-in with clang too: the GCC trees' tests labelled
-# "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships).
+# Both architectures with GCC, each installed into dist/<arch>/ (the host beside every plug-in
+# and its settings file; cmake/release.cmake), then every plug-in with clang too: the GCC trees'
+# tests labelled "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships).
 cmd_build() {
     need_packages clang
+    local arch plugins
     for arch in "${ARCHES[@]}"; do
         say "building $arch"
         build_tree "$arch" || return 1
-        ship "$arch"
+        logged_step "installing $arch into dist/$arch" "$ROOT/build/install-$arch.log" \
+            cmake --install "$ROOT/build/$arch" --component local --prefix "$ROOT/dist/$arch" ||
+            return 1
     done
-    local plugins=() folder
-    for folder in $(plugin_folders); do
-        plugin_identity "$folder" && plugins+=("$PLUGIN_NAME")
-    done
+    plugins=($(plugin_names))
     for arch in "${ARCHES[@]}"; do
         say "building the $arch plug-ins with clang: ${plugins[*]}"
         build_tree "$arch-clang" "${plugins[@]}" qx_plugin_headers || return 1

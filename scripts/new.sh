@@ -5,6 +5,7 @@
 
 NEW_TEMPLATE=qxSDK
 NEW_NAME_MAX=32
+NEW_VERSION=0.1
 
 # Refuses, with a sentence, a name that cannot name a plug-in or that one already has.
 new_check_name() {
@@ -53,6 +54,36 @@ cmd_new() {
         grep -rni "$NEW_TEMPLATE" "$to" >&2
         exit 1
     fi
+    new_align_comments "$to/identity.h" "$(new_comment_column "$from/identity.h")"
+    # A version of its own, from which its release zips take their names.
+    sed -i "s|^set(QX_PLUGIN_VERSION .*)|set(QX_PLUGIN_VERSION $NEW_VERSION)|" "$to/CMakeLists.txt"
     say "made plugins/$name: ./run build builds $name.dll beside $NEW_TEMPLATE.dll"
-    echo "Its names and texts are in plugins/$name/identity.h; its commands start with @$name."
+    say "its names and texts are in plugins/$name/identity.h; its commands start with @$name."
+    say "its version ($NEW_VERSION) is in plugins/$name/CMakeLists.txt, its README in plugins/$name/README.md"
+}
+
+# The column (from 1) of the first end-of-line comment after a definition in FILE.
+new_comment_column() { # FILE
+    awk 'match($0, /^#define [^\/]*[^ \/] +\/\/ /) { print index($0, "//"); exit }' "$1"
+}
+
+# The end-of-line comments after the definitions in FILE, aligned again in one column: COLUMN
+# (the template's), or further right when a longer name needs it.
+new_align_comments() { # FILE COLUMN
+    awk -v widest="${2:-1}" '
+        { lines[NR] = $0 }
+        match($0, /^#define [^\/]*[^ \/] +\/\/ /) {
+            at = index($0, "//")
+            code = substr($0, 1, at - 1); sub(/ +$/, "", code)
+            column[NR] = at; codes[NR] = code
+            if (length(code) + 2 > widest) widest = length(code) + 2
+        }
+        END {
+            for (i = 1; i <= NR; i++) {
+                if (i in codes)
+                    printf "%-" (widest - 1) "s%s\n", codes[i], substr(lines[i], column[i])
+                else
+                    print lines[i]
+            }
+        }' "$1" >"$1.aligned" && mv "$1.aligned" "$1"
 }
