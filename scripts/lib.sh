@@ -265,15 +265,16 @@ in_xvfb() {
 }
 
 # Tests that read the screen or inject input (label "display") run one at a time after the
-# others: under Wine, load and other tests' windows coming and going upset real input.
+# others: under Wine, load and other tests' windows coming and going upset real input. Options
+# for ctest (a test's name, -R PATTERN) narrow both runs.
 run_ctest() {
     local status=0 jobs
     jobs=$(qx_jobs) || return 1
     for arch in "${ARCHES[@]}"; do
         say "testing $arch"
-        ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' || status=1
+        ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' "$@" || status=1
         say "testing $arch: the screen, one test at a time"
-        ctest --preset "$arch" --timeout 300 -L display -LE soak || status=1
+        ctest --preset "$arch" --timeout 300 -L display -LE soak "$@" || status=1
     done
     return $status
 }
@@ -286,8 +287,30 @@ run_all_tests() {
     return $status
 }
 
+# One plug-in's own tests and its conformance tests, on its GCC and clang DLLs, both
+# architectures: every test whose name starts with NAME. or Clang.NAME.
+run_plugin_tests() { # NAME
+    local pattern="^(Clang\\.)?$1\\." arch
+    for arch in "${ARCHES[@]}"; do
+        if ! ctest --preset "$arch" -N -R "$pattern" | grep -q '^Total Tests: [1-9]'; then
+            echo "test: no test of $1 in build/$arch" >&2
+            return 1
+        fi
+    done
+    run_ctest -R "$pattern"
+}
+
+# ./run test [PLUGIN]: everything, or only the tests of the plug-in in plugins/PLUGIN.
 cmd_test() {
-    cmd_build
-    kit_prepare
+    [ $# -le 1 ] || { echo "usage: ./run test [PLUGIN]" >&2; return 2; }
+    if [ $# -eq 1 ]; then
+        local name
+        name=$(plugin_identity "$1" && echo "$PLUGIN_NAME") || return 2
+        cmd_build || return 1
+        in_xvfb run_plugin_tests "$name"
+        return
+    fi
+    cmd_build || return 1
+    kit_prepare || return 1
     in_xvfb run_all_tests
 }

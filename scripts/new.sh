@@ -1,11 +1,13 @@
 # ./run new NAME: a plug-in of your own in plugins/NAME/, made from the example with every
 # name replaced: the DLL, its .def and sample settings file, the window class, the command
 # prefix (@NAME.), the keys (name.), the version resource and the About texts. identity.h
-# holds them all from then on; the top-level build picks the folder up by itself.
+# holds them all from then on; the top-level build picks the folder up by itself. Its tests
+# start in tests/NAME/ with the example's starter test; it has a version and a README of its own.
 
 NEW_TEMPLATE=qxSDK
 NEW_NAME_MAX=32
 NEW_VERSION=0.1
+NEW_STARTER_TEST=starter_test.cpp
 
 # Refuses, with a sentence, a name that cannot name a plug-in or that one already has.
 new_check_name() {
@@ -18,11 +20,13 @@ new_check_name() {
         echo "new: \"$name\" is longer than $NEW_NAME_MAX characters" >&2
         return 2
     fi
-    # Windows file names and the hosts' keys do not tell letter cases apart.
-    for existing in "$ROOT"/plugins/*/; do
-        existing=$(basename "$existing")
-        if [ "${existing,,}" = "${name,,}" ]; then
-            echo "new: plugins/$existing exists already" >&2
+    # Windows file names and the hosts' keys do not tell letter cases apart. A plug-in's tests
+    # go to tests/NAME/, so no other folder there may have its name either.
+    for existing in "$ROOT"/plugins/*/ "$ROOT"/tests/*/; do
+        [ -d "$existing" ] || continue
+        existing=${existing%/}
+        if [ "$(basename "${existing,,}")" = "${name,,}" ]; then
+            echo "new: ${existing#"$ROOT"/} exists already" >&2
             return 2
         fi
     done
@@ -34,8 +38,11 @@ cmd_new() {
     new_check_name "$name" || exit 2
     local lower=${name,,} upper=${name^^} from=$ROOT/plugins/$NEW_TEMPLATE
     local template_lower=${NEW_TEMPLATE,,} template_upper=${NEW_TEMPLATE^^}
-    local to=$ROOT/plugins/$name file
+    local to=$ROOT/plugins/$name tests=$ROOT/tests/$name file
     cp -r "$from" "$to"
+    # Its own tests: the starter test, to grow from.
+    mkdir -p "$tests"
+    cp "$ROOT/tests/$NEW_TEMPLATE/$NEW_STARTER_TEST" "$tests/"
     mv "$to/$NEW_TEMPLATE.def" "$to/$name.def"
     mv "$to/settings/$NEW_TEMPLATE.rc" "$to/settings/$name.rc"
     # The About texts and the author's addresses become the new plug-in's, to be made your own.
@@ -48,10 +55,10 @@ cmd_new() {
     while IFS= read -r -d '' file; do
         sed -i -e "s/$NEW_TEMPLATE/$name/g" -e "s/$template_lower/$lower/g" \
                -e "s/$template_upper/$upper/g" "$file"
-    done < <(find "$to" -type f -print0)
-    if [[ $lower != *$template_lower* ]] && grep -rqi "$NEW_TEMPLATE" "$to"; then
-        echo "new: plugins/$name still names $NEW_TEMPLATE:" >&2
-        grep -rni "$NEW_TEMPLATE" "$to" >&2
+    done < <(find "$to" "$tests" -type f -print0)
+    if [[ $lower != *$template_lower* ]] && grep -rqi "$NEW_TEMPLATE" "$to" "$tests"; then
+        echo "new: plugins/$name or tests/$name still names $NEW_TEMPLATE:" >&2
+        grep -rni "$NEW_TEMPLATE" "$to" "$tests" >&2
         exit 1
     fi
     new_align_comments "$to/identity.h" "$(new_comment_column "$from/identity.h")"
@@ -60,6 +67,7 @@ cmd_new() {
     say "made plugins/$name: ./run build builds $name.dll beside $NEW_TEMPLATE.dll"
     say "its names and texts are in plugins/$name/identity.h; its commands start with @$name."
     say "its version ($NEW_VERSION) is in plugins/$name/CMakeLists.txt, its README in plugins/$name/README.md"
+    say "its tests are in tests/$name/ (a starter test to grow from): ./run test $name runs them"
 }
 
 # The column (from 1) of the first end-of-line comment after a definition in FILE.

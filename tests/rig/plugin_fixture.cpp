@@ -104,9 +104,8 @@ bool hostHasFindRCFile(void)
 
 std::string settingsPath(void)
 {
-    if (hostHasFindRCFile())
-        return rig.settingsFolder + "\\qxSDK.rc";
-    return rig.moduleFolder + "\\qxSDK.rc";
+    return (hostHasFindRCFile() ? rig.settingsFolder : rig.moduleFolder) + "\\" +
+           testedPlugin.settingsFile;
 }
 
 void writeSettings(const std::string &text)

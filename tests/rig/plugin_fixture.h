@@ -20,8 +20,18 @@
 #include <string>
 #include <vector>
 
-// The file name of the DLL this test host tests, as "qxSDK.dll": each test host is built with
-// its own definition (CMake generates it from the plug-in's target).
+// The plug-in this test host tests: each test host is built with its own definition, which
+// CMake generates from the plug-in's target and its identity (tests/CMakeLists.txt), so that
+// the rig names no plug-in of its own.
+struct TestedPlugin {
+    const char *dll;            // its file name, as "NAME.dll"
+    const char *settingsFile;   // its settings file's name, as "NAME.rc"
+    const char *windowClass;    // the class of its window
+    const char *commandPrefix;  // what its command texts start with, as "@NAME."
+    const char *keyPrefix;      // what its settings keys start with, as "name."
+};
+extern const TestedPlugin testedPlugin;
+// testedPlugin.dll, as an array.
 extern const char testedPluginDll[];
 
 struct PluginRig {
@@ -52,8 +62,8 @@ std::string testPath(const std::string &name);          // testFolder\name
 // components short enough for any file system.
 std::string folderOfLength(size_t length);
 
-// The settings file the plug-in uses in this host: settingsFolder\qxSDK.rc with FindRCFile,
-// else the one beside the module.
+// The settings file the plug-in uses in this host: its settingsFile in settingsFolder with
+// FindRCFile, else the one beside the module.
 std::string settingsPath(void);
 void        writeSettings(const std::string &text);
 std::string readSettings(void);
