@@ -162,6 +162,13 @@ demo_trace_lines() { wc -l <"$DEMO_TRACE"; }
 # The trace after line MARK.
 demo_trace_since() { tail -n +"$(($1 + 1))" "$DEMO_TRACE" | tr -d '\r'; }
 
+# The last host calls after MARK, indented, for a step that failed.
+demo_host_calls_since() { # MARK
+    local calls
+    calls=$(demo_trace_since "$1" | tail -n 5)
+    printf '%s\n' "${calls:-no call of the plug-in at all}" | sed 's/^/     /'
+}
+
 demo_menu_shown_since() { demo_trace_since "$1" | grep -q '^ShowMenu('; }
 
 # The choosable items of the last menu the plug-in showed, depth first, one per line:
@@ -186,7 +193,7 @@ demo_open_menu() { # STEP-NAME
     xdotool mousemove "$DEMO_X" "$DEMO_Y" click 3
     if ! demo_until 10 demo_menu_shown_since "$mark" || ! demo_until 10 demo_menu_on_screen; then
         demo_fail "step $1: a right-click at ($DEMO_X, $DEMO_Y) showed no menu; the host saw:"
-        demo_trace_since "$mark" | tail -n 5 | sed 's/^/     /'
+        demo_host_calls_since "$mark"
         return 1
     fi
 }
@@ -226,7 +233,7 @@ demo_choose() { # PATH KIND
     fi
     if ! demo_window_opened; then
         demo_fail "step $((DEMO_STEP + 1)) (\"$path\", keys $keys): no setting written, no program run, no window opened; the host saw:"
-        demo_trace_since "$mark" | tail -n 5 | sed 's/^/     /'
+        demo_host_calls_since "$mark"
         return
     fi
     if [ "$kind" = item ]; then

@@ -7,6 +7,7 @@
 NEW_TEMPLATE=qxSDK
 NEW_NAME_MAX=32
 NEW_VERSION=0.1
+NEW_MAX_BYTES=16384
 NEW_STARTER_TEST=starter_test.cpp
 
 # Refuses, with a sentence, a name that cannot name a plug-in or that one already has.
@@ -62,11 +63,19 @@ cmd_new() {
         exit 1
     fi
     new_align_comments "$to/identity.h" "$(new_comment_column "$from/identity.h")"
-    # A version of its own, from which its release zips take their names.
-    sed -i "s|^set(QX_PLUGIN_VERSION .*)|set(QX_PLUGIN_VERSION $NEW_VERSION)|" "$to/CMakeLists.txt"
+    # A version of its own, from which its release zips take their names, and a size limit of
+    # its own: the example's sits at its DLL's size, and a longer name alone can pass it.
+    sed -i -e "s|^set(QX_PLUGIN_VERSION .*)|set(QX_PLUGIN_VERSION $NEW_VERSION)|" \
+           -e "s|QX_MAX_BYTES [0-9]*)|QX_MAX_BYTES $NEW_MAX_BYTES)|" "$to/CMakeLists.txt"
+    if ! grep -q "^set(QX_PLUGIN_VERSION $NEW_VERSION)" "$to/CMakeLists.txt" ||
+       ! grep -q "QX_MAX_BYTES $NEW_MAX_BYTES)" "$to/CMakeLists.txt"; then
+        echo "new: plugins/$name/CMakeLists.txt sets no QX_PLUGIN_VERSION or QX_MAX_BYTES to change" >&2
+        exit 1
+    fi
     say "made plugins/$name: ./run build builds $name.dll beside $NEW_TEMPLATE.dll"
     say "its names and texts are in plugins/$name/identity.h; its commands start with @$name."
-    say "its version ($NEW_VERSION) is in plugins/$name/CMakeLists.txt, its README in plugins/$name/README.md"
+    say "its version ($NEW_VERSION) and size limit ($NEW_MAX_BYTES bytes) are in plugins/$name/CMakeLists.txt"
+    say "its README, shipped in its zips, is plugins/$name/README.md"
     say "its tests are in tests/$name/ (a starter test to grow from): ./run test $name runs them"
 }
 
