@@ -8,7 +8,7 @@
 #include "quit.h"
 
 #include "host_program.h"
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
 #include <stdio.h>
 #include <string.h>
