@@ -14,19 +14,22 @@ mingw_triplet() {
     esac
 }
 
-# The SDK, installed from the x64 tree (its component "sdk", which holds both architectures)
-# and zipped into FOLDER as <project>-<version>-sdk.zip; prints the zip's path.
+# The SDK, installed from the x64 tree (its component "sdk", which holds both architectures:
+# one folder, <project>-<version>-sdk) and zipped into FOLDER; prints the zip's path.
 sdk_zip() { # FOLDER
-    local folder=$1 version project
-    version=$(project_version) || return 1
-    project=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$ROOT/build/x64/CMakeCache.txt")
-    local name=$project-$version-sdk
-    local stage=$ROOT/build/sdk-stage/$name zip=$folder/$name.zip
-    rm -rf "$stage" "$zip"
-    logged_step "installing the SDK" "$ROOT/build/sdk-stage/install.log" \
+    local folder=$1 stage=$ROOT/build/sdk-stage roots
+    rm -rf "$stage"
+    logged_step "installing the SDK" "$ROOT/build/sdk-install.log" \
         cmake --install "$ROOT/build/x64" --component sdk --prefix "$stage" || return 1
+    roots=("$stage"/*)
+    if [ ${#roots[@]} -ne 1 ] || [ ! -d "${roots[0]}" ]; then
+        echo "sdk: the component \"sdk\" installed ${roots[*]##*/}, not one folder" >&2
+        return 1
+    fi
+    local zip=$folder/${roots[0]##*/}.zip
+    rm -f "$zip"
     mkdir -p "$folder"
-    (cd "$(dirname "$stage")" && zip -q -r -X "$zip" "$name") || return 1
+    (cd "$stage" && zip -q -r -X "$zip" "${roots[0]##*/}") || return 1
     echo "$zip"
 }
 
