@@ -233,9 +233,9 @@ TEST_F(Conformance, RunningRepaintingAndReloadingHoldNoMoreThanTheStart)
     runMessages(timerPace(), 2);
     const Held start = heldNow();
 
-    // Its own timers and messages for a while: twenty rounds of the slowest timer (a second at
-    // least).
-    runMessages(timerPace(), 20);
+    // Its own timers and messages for a while: sixty rounds of the slowest timer (three seconds
+    // at least).
+    runMessages(timerPace(), 60);
     expectNoMoreHeld(start, "running with its timers");
     for (int i = 0; i < 200; i++)
         RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
