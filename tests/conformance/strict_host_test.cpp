@@ -65,9 +65,10 @@ static HWND makeStrictSlit(void)
         slitClass.lpszClassName = "ConformanceStrictSlit";
         atom = RegisterClassA(&slitClass);
     }
-    // Where no other test puts a window.
-    return CreateWindowExA(WS_EX_TOOLWINDOW, "ConformanceStrictSlit", "", WS_POPUP | WS_VISIBLE,
-                           900, 300, 120, 400, NULL, NULL, GetModuleHandleA(NULL), NULL);
+    // Never shown: docking needs no slit on the screen, and under Wine destroying a shown one
+    // after the stop took two seconds.
+    return CreateWindowExA(WS_EX_TOOLWINDOW, "ConformanceStrictSlit", "", WS_POPUP, 900, 300,
+                           120, 400, NULL, NULL, GetModuleHandleA(NULL), NULL);
 }
 
 TEST_F(Conformance, ADockedPluginUndocksBeforeItsWindowIsDestroyed)
