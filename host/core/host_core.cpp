@@ -15,6 +15,12 @@
 
 static bool running;
 
+// A settings file held since before the plug-ins' first read can be read now: they reload.
+static void reloadOnceFree(void)
+{
+    hostPostReload();
+}
+
 void hostDefaultOptions(HostOptions *options)
 {
     memset(options, 0, sizeof *options);
@@ -43,6 +49,7 @@ bool hostCoreStart(HINSTANCE instance, const HostOptions *options)
         mainWindowStop();
         return false;
     }
+    hostSettingsSetReloadAction(reloadOnceFree);
     running = true;
     return true;
 }
@@ -52,6 +59,7 @@ void hostCoreStop(void)
     if (!running)
         return;
     hostSettingsStop(); // after the plug-ins' last writes: names what could not be saved
+    hostSettingsSetReloadAction(NULL);
     inputBoxUnregister();
     slitUnregister();
     mainWindowStop();

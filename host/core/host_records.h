@@ -85,6 +85,7 @@ struct HostSettingsRecord {
     int readsFromLastContent; // reads of a file that could not be opened, answered from the
                               // content last read from it
     int notSavedAtStop;       // settings still kept when the host stopped
+    int retries;              // tries of kept writes by the store's own thread, per file
 };
 
 extern HostSettingsRecord hostSettingsRecord; // read only

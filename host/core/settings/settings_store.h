@@ -4,9 +4,9 @@
 // host_api.h.
 //
 // A write that cannot land at once (the file held, the folder gone) is kept and tried again:
-// by the next write to the same file, by a timer on the host's thread while the host runs, and
-// once more when the host stops. Reads meanwhile see the kept values over the last content
-// read from the file.
+// by the next write to the same file, by the store's own thread while the host runs (whatever
+// thread wrote), and once more when the host stops. Reads meanwhile see the kept values.
+// Any thread may call these.
 #ifndef QX_HOST_SETTINGS_STORE_H
 #define QX_HOST_SETTINGS_STORE_H
 
@@ -16,11 +16,22 @@
 int  hostSettingsPendingCount(void);
 // One try (no waiting) to write what is kept; answers how many settings stay kept.
 int  hostSettingsRetryPending(void);
+// One try to write what is kept, waiting up to turnMs for another writer's turn (answering
+// messages sent to this thread meanwhile); answers how many settings stay kept, which stay
+// kept for later tries. For a session's end or a faulting plug-in: save what can be saved now.
+int  hostSettingsSaveNow(DWORD turnMs);
+// What to do once a file that was held since before its first read can be read (the host
+// program's reload, posted to its window); called from the store's thread. Null: nothing.
+void hostSettingsSetReloadAction(void (*reload)(void));
+// The store's last line on stderr (a write kept and why, a file saved, a file held at its
+// first read), for tests; empty when there was none.
+void hostSettingsLastReport(char *buffer, size_t size);
 // The next read of every file opens it, whatever its size and time say: a reload must see an
 // edit made by hand even within the file system's time resolution.
 void hostSettingsRecheck(void);
-// One more try, then a line on stderr naming every setting that could not be saved; what is
-// still kept is dropped (counted in notSavedAtStop).
+// Ends the store's thread; one more try (hostSettingsSaveNow), then a line on stderr naming
+// every setting that could not be saved and why; what is still kept is dropped (counted in
+// notSavedAtStop).
 void hostSettingsStop(void);
 
 #endif

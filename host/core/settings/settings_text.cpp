@@ -170,6 +170,13 @@ std::string settingsWithValue(const std::string &text, const char *key, const ch
     return result;
 }
 
+std::string settingsValueAsRead(const char *value)
+{
+    std::string read;
+    settingsFindValue(settingLine(":", value), ":", &read);
+    return read;
+}
+
 bool settingsParseInt(const std::string &value, int *result)
 {
     return hostParseInt(value.data(), withoutTrailingBlanks(value), result, NULL);
