@@ -2,7 +2,6 @@
 // ">" and Out-File), UTF-8 with and without one (Notepad), ANSI; lines ended by CR LF, LF or a
 // CR alone. Each is read, changed once through the host functions, and compared byte for byte.
 #include "plugin_fixture.h"
-#include "settings_store.h"
 
 #include <string>
 
@@ -100,6 +99,7 @@ TEST_F(SettingsFormsTest, AFileThatCannotBeWrittenBackIsLeftAsItWas)
         { "half a surrogate pair", utf16(L"qxsdk.xpos: 100\r\n# \xD800.\r\n", false) },
         { "an odd number of bytes", utf16(L"qxsdk.xpos: 100\r\n", false) + "x" },
     };
+    startHost();
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +112,6 @@ TEST_F(SettingsFormsTest, AFileThatCannotBeWrittenBackIsLeftAsItWas)
         EXPECT_NE(lastReport().find("cannot be written back in its own form"), std::string::npos)
             << lastReport();
     }
-    hostSettingsStop();
+    hostCoreStop();
     EXPECT_EQ(hostSettingsRecord.notSavedAtStop, 2);
 }

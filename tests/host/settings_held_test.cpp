@@ -4,7 +4,6 @@
 // processes: helpers of this test host.
 #include "helper_process.h"
 #include "plugin_fixture.h"
-#include "settings_store.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -656,6 +655,7 @@ TEST_F(PluginTest, KeptWritesSayWhyAndBackOff)
             EXPECT_GE(GetTickCount() - kept, 3500u);
         }
         holder.stop();
-        hostSettingsStop(); // what is kept for this case goes no further
+        hostCoreStop(); // what is kept for this case goes no further
+        startHost();
     }
 }

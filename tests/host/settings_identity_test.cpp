@@ -2,7 +2,6 @@
 // in one content and one writers' turn; a write through a symbolic link writes the link's
 // target; a replace keeps the file's attributes.
 #include "plugin_fixture.h"
-#include "settings_store.h"
 
 #include <string>
 

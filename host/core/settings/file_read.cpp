@@ -1,4 +1,4 @@
-#include "file_read.h"
+#include "settings/file_read.h"
 
 #include <string.h>
 
@@ -19,11 +19,16 @@ static FileRead readOpened(HANDLE file, std::string *text, FileStamp *stamp, DWO
         *error = ERROR_FILE_TOO_LARGE;
         return FILE_UNREADABLE;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (stamp && GetFileInformationByHandle(file, &info)) {
-        stamp->sizeLow = info.nFileSizeLow;
-        stamp->sizeHigh = info.nFileSizeHigh;
-        stamp->written = info.ftLastWriteTime;
+    // Not GetFileInformationByHandle: under Wine it asks for the volume too, and costs as much
+    // as the whole read.
+    FILE_BASIC_INFO basic;
+    if (stamp && GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        GetFileSizeEx(file, &size)) {
+        stamp->sizeLow = (DWORD)size.QuadPart;
+        stamp->sizeHigh = (DWORD)(size.QuadPart >> 32);
+        stamp->written.dwLowDateTime = (DWORD)basic.LastWriteTime.QuadPart;
+        stamp->written.dwHighDateTime = (DWORD)(basic.LastWriteTime.QuadPart >> 32);
+        stamp->attributes = basic.FileAttributes;
     } else if (stamp) {
         memset(stamp, 0, sizeof *stamp);
     }

@@ -16,6 +16,7 @@ enum FileRead { FILE_READ_OK, FILE_MISSING, FILE_UNREADABLE, FILE_BUSY };
 struct FileStamp {
     DWORD    sizeLow, sizeHigh;
     FILETIME written;
+    DWORD    attributes; // not part of the version: what a replace must keep
 };
 
 // The whole file into text (empty unless FILE_READ_OK), and the stamp of what was read when

@@ -30,16 +30,18 @@
 //   the default.
 // - ReadString's result stays valid until the next ReadString. A missing key gives a copy of
 //   the default (an empty text for a null default).
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
-#include "file_read.h"
 #include "host_api.h"
 #include "host_text.h"
-#include "records.h"
 #include "settings_text.h"
-#include "text_form.h"
+#include "host_program.h"
+#include "settings/text_form.h"
 #include "trace.h"
+#include "records/recording.h"
+#include "settings/file_read.h"
 
+#include <aclapi.h>
 #include <algorithm>
 #include <stdarg.h>
 #include <stdio.h>
@@ -101,6 +103,7 @@ struct KnownFile {
     bool        held;        // its last open failed: do not wait for it again until one works
     bool        recheck;     // read it again at the next read, whatever its stamp says
     bool        heldUnread;  // held since before its first read: a reload once it can be read
+    int         keepByReplace; // the file has what a rename would lose: -1 not yet known
     unsigned    lastUsed;
 };
 
@@ -180,6 +183,11 @@ static bool waitAnswering(HANDLE object, DWORD ms, HANDLE stop = NULL)
         handles[count++] = object;
     if (stop)
         handles[count++] = stop;
+    if (object) { // the turn is free as a rule: take it without the message wait's cost
+        DWORD now = WaitForSingleObject(object, 0);
+        if (now == WAIT_OBJECT_0 || now == WAIT_ABANDONED)
+            return true;
+    }
     DWORD started = GetTickCount();
     for (;;) {
         DWORD spent = GetTickCount() - started;
@@ -327,6 +335,7 @@ static KnownFile *knownFile(const Target &target)
     oldest->held = false;
     oldest->recheck = false;
     oldest->heldUnread = false;
+    oldest->keepByReplace = -1;
     oldest->lastUsed = store.uses;
     return oldest;
 }
@@ -342,6 +351,7 @@ static void takeContent(KnownFile *file, FileRead got, const std::string &bytes,
     file->stampValid = got == FILE_READ_OK;
     file->held = false;
     file->recheck = false;
+    file->keepByReplace = -1;
 }
 
 static void ensureRetryThread(void);
@@ -365,7 +375,7 @@ static bool readIfChanged(KnownFile *file)
             return true;
         }
     } else if (file->stampValid && !file->recheck && !file->held) {
-        FileStamp now = { data.nFileSizeLow, data.nFileSizeHigh, data.ftLastWriteTime };
+        FileStamp now = { data.nFileSizeLow, data.nFileSizeHigh, data.ftLastWriteTime, 0 };
         if (sameStamp(now, file->stamp)) {
             hostSettingsRecord.readsFromMemory++;
             return true;
@@ -533,17 +543,52 @@ static std::wstring temporaryPathOf(const std::wstring &path)
     return temporary;
 }
 
-// Writes bytes to a temporary file beside path, flushes it and puts it in the file's place:
-// ReplaceFile over an existing file (it keeps the file's attributes and security; where it
-// drops the attributes, they are set again), a rename where there is none.
-static Why writeWholeFile(const std::wstring &path, const std::string &bytes)
+// Attributes a plain rename of a new file would drop.
+static const DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_COMPRESSED |
+                                     FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The owner and access list of a file (by path, or by handle when path is null), as bytes that
+// compare; empty when they cannot be read.
+static std::string securityOf(const wchar_t *path, HANDLE handle)
+{
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    DWORD got = path ? GetNamedSecurityInfoW(path, SE_FILE_OBJECT, what, NULL, NULL, NULL, NULL,
+                                             &descriptor)
+                     : GetSecurityInfo(handle, SE_FILE_OBJECT, what, NULL, NULL, NULL, NULL,
+                                       &descriptor);
+    std::string bytes;
+    if (got == ERROR_SUCCESS && descriptor)
+        bytes.assign((const char *)descriptor, GetSecurityDescriptorLength(descriptor));
+    if (descriptor)
+        LocalFree(descriptor);
+    return bytes;
+}
+
+// How the new content takes the file's place. Where the file has nothing a new file beside it
+// would not have (attributes, an owner or access list of its own), a rename; else ReplaceFile,
+// which keeps them (where it drops the attributes, they are set again).
+struct Replace {
+    bool  exists;
+    DWORD attributes;
+    int   keep;          // 1: ReplaceFile; 0: a rename; -1: compare security with the temporary
+    std::string security; // the file's, when keep is -1
+};
+
+// Writes bytes to a temporary file beside path, flushes it and puts it in the file's place as
+// replace says (replace->keep gets the answer). *stamp: the new file's version.
+static Why writeWholeFile(const std::wstring &path, const std::string &bytes, Replace *replace,
+                          FileStamp *stamp)
 {
     std::wstring temporary = temporaryPathOf(path);
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | READ_CONTROL, 0, NULL,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     hostSettingsRecord.fileOpens++;
     if (file == INVALID_HANDLE_VALUE)
         return whyOfError(GetLastError(), path);
+    if (replace->keep < 0)
+        replace->keep = replace->security.empty() || securityOf(NULL, file) != replace->security;
     DWORD error = 0;
     for (size_t at = 0; !error && at < bytes.size();) {
         DWORD piece = (DWORD)std::min<size_t>(bytes.size() - at, 1 << 20);
@@ -555,17 +600,18 @@ static Why writeWholeFile(const std::wstring &path, const std::string &bytes)
     if (!FlushFileBuffers(file) && !error)
         error = GetLastError();
     CloseHandle(file);
-    if (!error) {
-        DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (!MoveFileExW(temporary.c_str(), path.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                error = GetLastError();
-        } else if (ReplaceFileW(path.c_str(), temporary.c_str(), NULL,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) {
+    bool rename = !replace->exists || (!replace->keep &&
+                                       !(replace->attributes & KEPT_ATTRIBUTES));
+    if (!error && rename) {
+        if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            error = GetLastError();
+    } else if (!error) {
+        if (ReplaceFileW(path.c_str(), temporary.c_str(), NULL, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         NULL, NULL)) {
             DWORD now = GetFileAttributesW(path.c_str());
-            if (now != INVALID_FILE_ATTRIBUTES && now != attributes)
-                SetFileAttributesW(path.c_str(), attributes);
+            if (now != INVALID_FILE_ATTRIBUTES && now != replace->attributes)
+                SetFileAttributesW(path.c_str(), replace->attributes);
         } else {
             error = GetLastError();
             // Without a backup name, this error leaves the file gone and the temporary whole.
@@ -575,16 +621,43 @@ static Why writeWholeFile(const std::wstring &path, const std::string &bytes)
                 error = 0;
         }
     }
-    if (!error)
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    // The temporary was made in the folder, so a file that is not read-only and still refuses
+    // the replace is open in another program (Wine refuses it whatever the holder shares).
+    if (error == ERROR_ACCESS_DENIED && replace->exists) {
+        DWORD now = GetFileAttributesW(path.c_str());
+        if (now != INVALID_FILE_ATTRIBUTES &&
+            !(now & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+            error = ERROR_SHARING_VIOLATION;
+    }
+    if (!error) {
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+            memset(&data, 0, sizeof data); // no version: the next write reads the file
+        stamp->sizeLow = data.nFileSizeLow;
+        stamp->sizeHigh = data.nFileSizeHigh;
+        stamp->written = data.ftLastWriteTime;
+        stamp->attributes = replace->attributes;
         return WHY_NONE;
+    }
     DeleteFileW(temporary.c_str());
     return whyOfError(error, path);
 }
 
 // The writers' mutex of a file: its name from a hash of the file's identity (a name may hold
-// no backslash and is limited in length). Null when it cannot be made: the write goes on alone.
-static HANDLE writerMutex(const std::wstring &key)
+// no backslash and is limited in length). Made once per file and kept (the first
+// KNOWN_FILES; later ones are made per write and *fresh says to close it). Null when it cannot
+// be made: the write goes on alone.
+static HANDLE writerMutex(const std::wstring &key, bool *fresh)
 {
+    static struct {
+        std::wstring key;
+        HANDLE       mutex;
+    } made[KNOWN_FILES];
+    StoreLock held;
+    *fresh = false;
+    for (auto &entry : made)
+        if (entry.mutex && entry.key == key)
+            return entry.mutex;
     unsigned long long hash = 14695981039346656037ull; // FNV-1a over the UTF-16 units
     for (wchar_t c : key) {
         hash ^= (unsigned)c & 0xFF;
@@ -594,24 +667,54 @@ static HANDLE writerMutex(const std::wstring &key)
     }
     char name[64];
     snprintf(name, sizeof name, "Local\\QuenmoorSettings-%016llx", hash);
-    return CreateMutexA(NULL, FALSE, name);
+    HANDLE mutex = CreateMutexA(NULL, FALSE, name);
+    for (auto &entry : made) {
+        if (!entry.mutex && mutex) {
+            entry.key = key;
+            entry.mutex = mutex;
+            return mutex;
+        }
+    }
+    *fresh = mutex != NULL;
+    return mutex;
+}
+
+// Under the store's lock, in the writers' turn: whether the content in memory is the file's,
+// its size and time as the store last saw them; *now gets the file's attributes.
+static bool contentStillHolds(const KnownFile *file, DWORD *attributes, bool *exists)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    *exists = GetFileAttributesExW(file->target.path.c_str(), GetFileExInfoStandard, &data) != 0;
+    *attributes = *exists ? data.dwFileAttributes : 0;
+    if (!*exists || !file->haveContent || !file->stampValid || file->recheck || file->held)
+        return false;
+    FileStamp now = { data.nFileSizeLow, data.nFileSizeHigh, data.ftLastWriteTime, 0 };
+    return sameStamp(now, file->stamp);
 }
 
 // Under the store's lock: one try to land every kept write of the file (the caller holds the
-// writers' turn): the file read fresh, every kept value set, the file replaced.
+// writers' turn): the file read afresh unless the content in memory is still its own (every
+// writer takes the turn, so only an edit from outside changes it, and that changes its size or
+// time), every kept value set, the file replaced.
 static Why landOnce(const Target &target)
 {
     KnownFile *file = knownFile(target);
-    std::string bytes;
-    FileStamp stamp;
-    DWORD error = 0;
-    FileRead got = readTextFileW(target.path.c_str(), &bytes, &stamp, &error);
-    hostSettingsRecord.fileOpens++;
-    if (got == FILE_BUSY || got == FILE_UNREADABLE) // never write over what could not be read
-        return whyOfError(error, target.path);
-    if (got == FILE_MISSING && error == ERROR_PATH_NOT_FOUND)
-        return WHY_FOLDER_GONE;
-    takeContent(file, got, bytes, stamp);
+    DWORD attributes = 0;
+    bool exists = false;
+    if (!contentStillHolds(file, &attributes, &exists)) {
+        std::string bytes;
+        FileStamp stamp;
+        DWORD error = 0;
+        FileRead got = readTextFileW(target.path.c_str(), &bytes, &stamp, &error);
+        hostSettingsRecord.fileOpens++;
+        if (got == FILE_BUSY || got == FILE_UNREADABLE) // never write over what it could not read
+            return whyOfError(error, target.path);
+        if (got == FILE_MISSING && error == ERROR_PATH_NOT_FOUND)
+            return WHY_FOLDER_GONE;
+        takeContent(file, got, bytes, stamp);
+        exists = got == FILE_READ_OK;
+        attributes = exists ? stamp.attributes : 0;
+    }
     if (!file->faithful)
         return WHY_FORM;
     std::string changed = file->content;
@@ -619,16 +722,23 @@ static Why landOnce(const Target &target)
         if (write.file == target.key)
             changed = settingsWithValue(changed, write.key.c_str(),
                                         textValueFromAnsi(write.value, file->form).c_str());
-    Why why = writeWholeFile(target.path, textToBytes(changed, file->form));
+    Replace replace;
+    replace.exists = exists;
+    replace.attributes = attributes;
+    replace.keep = exists ? file->keepByReplace : 0;
+    if (replace.keep < 0)
+        replace.security = securityOf(target.path.c_str(), NULL);
+    FileStamp stamp;
+    Why why = writeWholeFile(target.path, textToBytes(changed, file->form), &replace, &stamp);
     if (why != WHY_NONE)
         return why;
+    file->keepByReplace = replace.keep; // what the new file has is what the old one had
     file->content.swap(changed);
     file->haveContent = true;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    file->stampValid = GetFileAttributesExW(target.path.c_str(), GetFileExInfoStandard, &data);
-    file->stamp.sizeLow = data.nFileSizeLow;
-    file->stamp.sizeHigh = data.nFileSizeHigh;
-    file->stamp.written = data.ftLastWriteTime;
+    file->stamp = stamp;
+    file->stampValid = stamp.written.dwLowDateTime || stamp.written.dwHighDateTime;
+    file->held = false;
+    file->recheck = false;
     return WHY_NONE;
 }
 
@@ -685,7 +795,8 @@ static void settleKept(const Target &target, const char *spelled, Why why)
 static bool landKept(const Target &target, const char *spelled, DWORD turnMs, DWORD fileMs,
                      HANDLE stop)
 {
-    HANDLE mutex = writerMutex(target.key);
+    bool fresh = false;
+    HANDLE mutex = writerMutex(target.key, &fresh);
     DWORD started = GetTickCount();
     bool turn = !mutex || waitAnswering(mutex, turnMs, stop);
     Why why = WHY_TURN;
@@ -709,7 +820,7 @@ static bool landKept(const Target &target, const char *spelled, DWORD turnMs, DW
         if (hasPending(target.key))
             settleKept(target, spelled, why);
     }
-    if (mutex)
+    if (fresh)
         CloseHandle(mutex);
     StoreLock held;
     return !hasPending(target.key);

@@ -1,6 +1,6 @@
-// The settings store's life beyond single calls, for the host program and for tests: writes
-// kept while another program holds the file, and the store's part in a reload and in the
-// host's stop. Its counts are in host_records.h; ReadInt ... WriteString themselves are in
+// The settings store's life beyond single calls: writes kept while another program holds the
+// file, and the store's part in a reload and in the host's stop. Its counts, and how many
+// settings it keeps, are in host_records.h; hostSettingsSaveNow is in host_program.h; ReadInt ... WriteString themselves are in
 // host_api.h.
 //
 // A write that cannot land at once (the file held, the folder gone) is kept and tried again:
@@ -12,20 +12,11 @@
 
 #include "host_records.h" // hostSettingsRecord: the store's counts
 
-// Settings kept and not yet written, over all files.
-int  hostSettingsPendingCount(void);
 // One try (no waiting) to write what is kept; answers how many settings stay kept.
 int  hostSettingsRetryPending(void);
-// One try to write what is kept, waiting up to turnMs for another writer's turn (answering
-// messages sent to this thread meanwhile); answers how many settings stay kept, which stay
-// kept for later tries. For a session's end or a faulting plug-in: save what can be saved now.
-int  hostSettingsSaveNow(DWORD turnMs);
 // What to do once a file that was held since before its first read can be read (the host
 // program's reload, posted to its window); called from the store's thread. Null: nothing.
 void hostSettingsSetReloadAction(void (*reload)(void));
-// The store's last line on stderr (a write kept and why, a file saved, a file held at its
-// first read), for tests; empty when there was none.
-void hostSettingsLastReport(char *buffer, size_t size);
 // The next read of every file opens it, whatever its size and time say: a reload must see an
 // edit made by hand even within the file system's time resolution.
 void hostSettingsRecheck(void);

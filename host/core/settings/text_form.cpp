@@ -1,4 +1,4 @@
-#include "text_form.h"
+#include "settings/text_form.h"
 
 #include <windows.h>
 
