@@ -104,6 +104,7 @@ struct KnownFile {
     bool        recheck;     // read it again at the next read, whatever its stamp says
     bool        heldUnread;  // held since before its first read: a reload once it can be read
     int         keepByReplace; // the file has what a rename would lose: -1 not yet known
+    LONG        writes;      // the writers' count of writes (Writers) its content follows
     unsigned    lastUsed;
 };
 
@@ -336,6 +337,7 @@ static KnownFile *knownFile(const Target &target)
     oldest->recheck = false;
     oldest->heldUnread = false;
     oldest->keepByReplace = -1;
+    oldest->writes = -1;
     oldest->lastUsed = store.uses;
     return oldest;
 }
@@ -355,6 +357,83 @@ static void takeContent(KnownFile *file, FileRead got, const std::string &bytes,
 }
 
 static void ensureRetryThread(void);
+
+// What the writers of one file share, in every process: a mutex for their turns, and a count
+// of the writes made, so that a writer knows another one wrote since, whatever the file
+// system's clock (two writes within one tick of a FAT disk have the same time). Named from a
+// hash of the file's identity (a name may hold no backslash and is limited in length); made
+// once per file and kept, for the first KNOWN_FILES files.
+struct Writers {
+    std::wstring   key;
+    HANDLE         mutex;
+    HANDLE         mapping;
+    volatile LONG *writes; // null when it could not be made: the file is then always read
+};
+
+static Writers writersMade[KNOWN_FILES];
+
+static void writersName(const std::wstring &key, const char *kind, char *name, size_t size)
+{
+    unsigned long long hash = 14695981039346656037ull; // FNV-1a over the UTF-16 units
+    for (wchar_t c : key) {
+        hash ^= (unsigned)c & 0xFF;
+        hash *= 1099511628211ull;
+        hash ^= ((unsigned)c >> 8) & 0xFF;
+        hash *= 1099511628211ull;
+    }
+    snprintf(name, size, "Local\\QuenmoorSettings%s-%016llx", kind, hash);
+}
+
+// Under the store's lock: the file's writers' record, made when it is new; null when the
+// table is full (the caller makes a mutex of its own then).
+static Writers *writersOf(const std::wstring &key, bool make)
+{
+    for (Writers &entry : writersMade)
+        if (entry.mutex && entry.key == key)
+            return &entry;
+    if (!make)
+        return NULL;
+    for (Writers &entry : writersMade) {
+        if (entry.mutex)
+            continue;
+        char name[64];
+        writersName(key, "", name, sizeof name);
+        entry.mutex = CreateMutexA(NULL, FALSE, name);
+        if (!entry.mutex)
+            return NULL;
+        writersName(key, "Writes", name, sizeof name);
+        entry.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0,
+                                           sizeof(LONG), name);
+        entry.writes = entry.mapping ? (volatile LONG *)MapViewOfFile(
+                                           entry.mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG))
+                                     : NULL;
+        entry.key = key;
+        return &entry;
+    }
+    return NULL;
+}
+
+// The writers' mutex of a file; *fresh: made for this write alone, to be closed after it.
+// Null when it cannot be made: the write goes on alone.
+static HANDLE writerMutex(const std::wstring &key, bool *fresh)
+{
+    StoreLock held;
+    Writers *writers = writersOf(key, true);
+    *fresh = !writers;
+    if (writers)
+        return writers->mutex;
+    char name[64];
+    writersName(key, "", name, sizeof name);
+    return CreateMutexA(NULL, FALSE, name);
+}
+
+// Under the store's lock: the count of writes made to the file by every store, or -1 when
+// there is none to read.
+static LONG writesSoFar(const std::wstring &key)
+{
+    Writers *writers = writersOf(key, false);
+    return writers && writers->writes ? *writers->writes : -1;
+}
 
 // Under the store's lock: one try to read the file when its stamp says it changed; false when
 // it is held.
@@ -376,11 +455,14 @@ static bool readIfChanged(KnownFile *file)
         }
     } else if (file->stampValid && !file->recheck && !file->held) {
         FileStamp now = { data.nFileSizeLow, data.nFileSizeHigh, data.ftLastWriteTime, 0 };
-        if (sameStamp(now, file->stamp)) {
+        LONG writes = writesSoFar(file->target.key);
+        if (sameStamp(now, file->stamp) && writes == file->writes) {
             hostSettingsRecord.readsFromMemory++;
             return true;
         }
     }
+    Writers *writers = writersOf(file->target.key, true); // counted before the read: a write
+    LONG writes = writers && writers->writes ? *writers->writes : -1; // after it shows
     std::string bytes;
     FileStamp stamp;
     FileRead got = readTextFileW(path, &bytes, &stamp);
@@ -388,6 +470,7 @@ static bool readIfChanged(KnownFile *file)
     if (got == FILE_BUSY)
         return false;
     takeContent(file, got, bytes, stamp);
+    file->writes = writes;
     return true;
 }
 
@@ -621,7 +704,6 @@ static Why writeWholeFile(const std::wstring &path, const std::string &bytes, Re
                 error = 0;
         }
     }
-    WIN32_FILE_ATTRIBUTE_DATA data;
     // The temporary was made in the folder, so a file that is not read-only and still refuses
     // the replace is open in another program (Wine refuses it whatever the holder shares).
     if (error == ERROR_ACCESS_DENIED && replace->exists) {
@@ -631,6 +713,7 @@ static Why writeWholeFile(const std::wstring &path, const std::string &bytes, Re
             error = ERROR_SHARING_VIOLATION;
     }
     if (!error) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
         if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
             memset(&data, 0, sizeof data); // no version: the next write reads the file
         stamp->sizeLow = data.nFileSizeLow;
@@ -643,42 +726,6 @@ static Why writeWholeFile(const std::wstring &path, const std::string &bytes, Re
     return whyOfError(error, path);
 }
 
-// The writers' mutex of a file: its name from a hash of the file's identity (a name may hold
-// no backslash and is limited in length). Made once per file and kept (the first
-// KNOWN_FILES; later ones are made per write and *fresh says to close it). Null when it cannot
-// be made: the write goes on alone.
-static HANDLE writerMutex(const std::wstring &key, bool *fresh)
-{
-    static struct {
-        std::wstring key;
-        HANDLE       mutex;
-    } made[KNOWN_FILES];
-    StoreLock held;
-    *fresh = false;
-    for (auto &entry : made)
-        if (entry.mutex && entry.key == key)
-            return entry.mutex;
-    unsigned long long hash = 14695981039346656037ull; // FNV-1a over the UTF-16 units
-    for (wchar_t c : key) {
-        hash ^= (unsigned)c & 0xFF;
-        hash *= 1099511628211ull;
-        hash ^= ((unsigned)c >> 8) & 0xFF;
-        hash *= 1099511628211ull;
-    }
-    char name[64];
-    snprintf(name, sizeof name, "Local\\QuenmoorSettings-%016llx", hash);
-    HANDLE mutex = CreateMutexA(NULL, FALSE, name);
-    for (auto &entry : made) {
-        if (!entry.mutex && mutex) {
-            entry.key = key;
-            entry.mutex = mutex;
-            return mutex;
-        }
-    }
-    *fresh = mutex != NULL;
-    return mutex;
-}
-
 // Under the store's lock, in the writers' turn: whether the content in memory is the file's,
 // its size and time as the store last saw them; *now gets the file's attributes.
 static bool contentStillHolds(const KnownFile *file, DWORD *attributes, bool *exists)
@@ -688,14 +735,17 @@ static bool contentStillHolds(const KnownFile *file, DWORD *attributes, bool *ex
     *attributes = *exists ? data.dwFileAttributes : 0;
     if (!*exists || !file->haveContent || !file->stampValid || file->recheck || file->held)
         return false;
+    LONG writes = writesSoFar(file->target.key);
+    if (writes < 0 || writes != file->writes)
+        return false;
     FileStamp now = { data.nFileSizeLow, data.nFileSizeHigh, data.ftLastWriteTime, 0 };
     return sameStamp(now, file->stamp);
 }
 
 // Under the store's lock: one try to land every kept write of the file (the caller holds the
-// writers' turn): the file read afresh unless the content in memory is still its own (every
-// writer takes the turn, so only an edit from outside changes it, and that changes its size or
-// time), every kept value set, the file replaced.
+// writers' turn): the file read afresh unless the content in memory is still its own (no
+// writer has written since, and its size and time say no one else has), every kept value set,
+// the file replaced.
 static Why landOnce(const Target &target)
 {
     KnownFile *file = knownFile(target);
@@ -712,6 +762,7 @@ static Why landOnce(const Target &target)
         if (got == FILE_MISSING && error == ERROR_PATH_NOT_FOUND)
             return WHY_FOLDER_GONE;
         takeContent(file, got, bytes, stamp);
+        file->writes = writesSoFar(target.key);
         exists = got == FILE_READ_OK;
         attributes = exists ? stamp.attributes : 0;
     }
@@ -733,6 +784,8 @@ static Why landOnce(const Target &target)
     if (why != WHY_NONE)
         return why;
     file->keepByReplace = replace.keep; // what the new file has is what the old one had
+    Writers *writers = writersOf(target.key, false);
+    file->writes = writers && writers->writes ? InterlockedIncrement(writers->writes) : -1;
     file->content.swap(changed);
     file->haveContent = true;
     file->stamp = stamp;
