@@ -412,7 +412,8 @@ static void printReport(const Paths &paths, const Repetitions &reps, const Figur
            sampleMedian(f.reloadRate), sampleMin(f.reloadRate), sampleMax(f.reloadRate),
            reps.rounds, reps.perRound);
     printf("files   settings file opens per reload %.2f (target <= 1: %s), per command %.2f "
-           "(a write reads the file afresh in the writers' turn, then replaces it)\n",
+           "(a write reads the file only when another writer or an edit has changed it, then "
+           "replaces it)\n",
            f.opensPerReload, verdict(f.opensPerReload <= 1.0), f.opensPerCommand);
     double writeRatio = sampleMedian(f.writeRatio);
     printf("write   one key: the store %.3f ms (%.3f .. %.3f), by hand (temporary file, write, "
