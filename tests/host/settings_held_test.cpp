@@ -651,7 +651,8 @@ TEST_F(PluginTest, KeptWritesSayWhyAndBackOff)
             // Four retries: a quarter, a half, one and two seconds apart at least, so not
             // before 3.75 s (give or take the clock's tick). A busy machine only makes them
             // later.
-            EXPECT_TRUE(pumpUntil([&] { return hostSettingsRecord.retries >= retriesBefore + 4; }));
+            EXPECT_TRUE(pumpUntil([&] { return hostSettingsRecord.retries >= retriesBefore + 4; }))
+                << hostSettingsRecord.retries - retriesBefore << " retries; " << lastReport();
             EXPECT_GE(GetTickCount() - kept, 3500u);
         }
         holder.stop();
