@@ -134,6 +134,7 @@ struct SettingsStore {
     std::vector<PendingWrite> pending;
     std::vector<KeptFile>     kept;
     HANDLE                    retryThread;
+    bool                      stopping; // the stop makes the last try itself: no thread
     HANDLE                    wake;   // the retry thread: something new to try
     HANDLE                    stop;   // the retry thread: end
     void                    (*reloadAction)(void);
@@ -960,6 +961,12 @@ static void ensureRetryThread(void)
         store.wake = CreateEventA(NULL, FALSE, FALSE, NULL);
         store.stop = CreateEventA(NULL, TRUE, FALSE, NULL);
     }
+    if (store.stopping)
+        return;
+    if (store.retryThread && WaitForSingleObject(store.retryThread, 0) == WAIT_OBJECT_0) {
+        CloseHandle(store.retryThread); // it ended (it could not wait): a new one takes over
+        store.retryThread = NULL;
+    }
     if (!store.retryThread && store.wake && store.stop)
         store.retryThread = CreateThread(NULL, 0, retryThreadMain, NULL, 0, NULL);
     if (store.wake)
@@ -1046,12 +1053,14 @@ void hostSettingsLastReport(char *buffer, size_t size)
     hostCopyText(buffer, size, store.lastReport);
 }
 
-// The retry thread ends before the last try, so that the try is the last.
+// The retry thread ends before the last try, so that the try is the last; none starts again
+// until the stop is over (hostSettingsStop clears stopping).
 static void stopRetryThread(void)
 {
     HANDLE thread;
     {
         StoreLock held;
+        store.stopping = true;
         thread = store.retryThread;
         store.retryThread = NULL;
         if (thread)
@@ -1061,6 +1070,7 @@ static void stopRetryThread(void)
         return;
     WaitForSingleObject(thread, 2 * WRITE_WAIT_MS + 1000);
     CloseHandle(thread);
+    StoreLock held;
     ResetEvent(store.stop);
 }
 
@@ -1080,6 +1090,7 @@ void hostSettingsStop(void)
     store.kept.clear();
     for (KnownFile &file : store.files)
         file.heldUnread = false;
+    store.stopping = false;
 }
 
 int ReadInt(const char *path, const char *key, int defaultValue)
