@@ -92,20 +92,6 @@ struct Holder {
     }
 };
 
-// Pumps this thread's messages (the store's retries run from them) until the condition holds,
-// at most 20 s.
-template <typename Condition> static bool pumpUntil(Condition condition)
-{
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > 20000)
-            return false;
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-        pumpMessages();
-    }
-    return true;
-}
-
 static std::string settingIn(const std::string &text, const char *key)
 {
     std::string value;
@@ -157,7 +143,7 @@ TEST_F(PluginTest, SettingsFileHeldByAnotherProgram)
 
         ASSERT_TRUE(holder.stop());
         std::string text;
-        EXPECT_TRUE(pumpUntil([&] {
+        EXPECT_TRUE(waitFor("alphaValue 77 in the file", [&] {
             text = readSettings();
             return settingIn(text, "qxsdk.alphaValue:") == "77";
         })) << text;
@@ -288,7 +274,7 @@ TEST_F(PluginTest, ReaderHoldingTheFileDuringAHundredCommands)
     EXPECT_EQ(menuText(), "text 100");
     ASSERT_TRUE(viewer.stop());
     std::string text;
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(waitFor("the last text in the file", [&] {
         text = readSettings();
         return settingIn(text, "qxsdk.windowText:") == "text 100";
     })) << text;
@@ -325,7 +311,7 @@ TEST_F(PluginTest, ReloadWhileTheFileIsHeldWithoutSharing)
     EXPECT_EQ(windowRect(window), makeRect(300, 250, 120, 40));
     EXPECT_EQ(menuText(), "Changed while held");
     ASSERT_TRUE(holder.stop());
-    EXPECT_TRUE(pumpUntil([&] { return hostSettingsPendingCount() == 0; }));
+    EXPECT_TRUE(waitFor("no setting kept", [&] { return hostSettingsPendingCount() == 0; }));
     EXPECT_EQ(settingIn(readSettings(), "qxsdk.windowText:"), "Changed while held");
     EXPECT_EQ(settingIn(readSettings(), "qxsdk.xpos:"), "300");
     const HostSettingsRecord &r = hostSettingsRecord;

@@ -109,12 +109,12 @@ struct ProgramTest : PluginTest {
             ADD_FAILURE() << "cannot start " << programPath();
             return false;
         }
-        for (int i = 0; i < 400; i++) {
-            if (pluginWindowOfHostProgram())
-                return true;
-            if (WaitForSingleObject(host.hProcess, 50) == WAIT_OBJECT_0)
-                break;
-        }
+        bool ended = false;
+        if (waitFor("the host's plug-in window", [&] {
+                ended = WaitForSingleObject(host.hProcess, 0) == WAIT_OBJECT_0;
+                return ended || pluginWindowOfHostProgram() != NULL;
+            }) && !ended)
+            return true;
         ADD_FAILURE() << "the host showed no plug-in window; it printed:\n" << readFile(hostOutput);
         return false;
     }
@@ -161,17 +161,5 @@ struct ProgramTest : PluginTest {
         return finishProcess(&host);
     }
 };
-
-// Waits up to 30 s for a condition on another process's window: long enough for a loaded
-// machine.
-template <typename Condition> inline bool eventually(Condition condition)
-{
-    for (int i = 0; i < 600; i++) {
-        if (condition())
-            return true;
-        Sleep(50);
-    }
-    return condition();
-}
 
 #endif
