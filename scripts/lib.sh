@@ -9,6 +9,7 @@ need_packages() {
     command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686-posix)
     command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
     command -v cmake >/dev/null || missing+=(cmake)
+    command -v llvm-dlltool >/dev/null || missing+=(llvm)  # the SDK's MSVC-style import library
     command -v g++ >/dev/null || missing+=(g++)  # native tests
     [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
     [ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
@@ -309,11 +310,13 @@ run_ctest() {
     return $status
 }
 
-# The suite but the screen tests, then the author kit's proof (scripts/kit.sh).
+# The suite but the screen tests, then the author kit's proof (scripts/kit.sh) and the SDK's
+# (scripts/sdk.sh).
 run_all_tests() {
     local status=0
     run_ctest || status=1
     kit_conformance || status=1
+    sdk_conformance || status=1
     return $status
 }
 
@@ -405,6 +408,7 @@ test_summary() { # LOG...
 cmd_test() {
     cmd_build
     kit_prepare
+    sdk_prepare
     local lanes lane status=0 logs=$ROOT/build/test-logs pids=()
     lanes=$(screen_lanes) || return 1
     need_prefix && need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
