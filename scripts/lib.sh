@@ -294,7 +294,7 @@ in_xvfb() (
         echo "Xvfb did not start" >&2
         exit 1
     fi
-    DISPLAY=:$display "$0" __session "$@"
+    DISPLAY=:$display QX_SESSION_PREFIX=$WINEPREFIX "$0" __session "$@"
 )
 
 # The tests but the screen tests, both architectures, at QX_JOBS at once; the native ones.
@@ -377,11 +377,12 @@ lane_tests() { # ARCH LANE LANES
         }'
 }
 
-# In a lane's session: its screen tests of both architectures, one at a time.
-run_screen_lane() { # LANE LANES
+# In a lane's session: its screen tests of both architectures, one at a time, as cmd_test has
+# dealt them out (LOGS/laneN-ARCH.tests) before any lane started.
+run_screen_lane() { # LANE LOGS
     local status=0 arch names
     for arch in "${ARCHES[@]}"; do
-        names=$(lane_tests "$arch" "$1" "$2")
+        names=$(cat "$2/lane$1-$arch.tests")
         [ -n "$names" ] || continue
         say "testing $arch on the screen, lane $1"
         ctest --preset "$arch" --timeout 300 -L display -LE soak -R "^($names)\$" || status=1
@@ -417,10 +418,16 @@ cmd_test() {
     done
     rm -rf "$logs"
     mkdir -p "$logs"
+    local arch
+    for arch in "${ARCHES[@]}"; do
+        for ((lane = 0; lane < lanes; lane++)); do
+            lane_tests "$arch" "$lane" "$lanes" >"$logs/lane$lane-$arch.tests" || return 1
+        done
+    done
     say "the screen tests in $lanes lanes beside the others (build/test-logs/lane*.log)"
     for ((lane = 0; lane < lanes; lane++)); do
         WINEPREFIX=$(lane_prefix $lane) SESSION_DESKTOP=$([ $lane -eq 0 ] && echo yes || echo no) \
-            in_xvfb run_screen_lane "$lane" "$lanes" >"$logs/lane$lane.log" 2>&1 &
+            in_xvfb run_screen_lane "$lane" "$logs" >"$logs/lane$lane.log" 2>&1 &
         pids+=($!)
     done
     SESSION_DESKTOP=no in_xvfb run_all_tests 2>&1 | tee "$logs/main.log" || status=1
