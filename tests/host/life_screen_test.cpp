@@ -11,7 +11,7 @@ TEST_F(ProbeTest, ABoxShownInAPluginsStopAfterAQuitWaitsForTheUser)
     sendToHostProgram(HOST_COMMAND_QUIT);
 
     HWND box = NULL;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(waitFor("a message box", [&] {
         for (HWND window : hostWindows("#32770"))
             if (IsWindowVisible(window))
                 box = window;
@@ -27,7 +27,7 @@ TEST_F(ProbeTest, ABoxShownInAPluginsStopAfterAQuitWaitsForTheUser)
 
     // The user answers No with its key.
     SetForegroundWindow(box);
-    EXPECT_TRUE(eventually([&] { return GetForegroundWindow() == box; }));
+    EXPECT_TRUE(waitFor("the box in the foreground", [&] { return GetForegroundWindow() == box; }));
     pressKey('N');
     EXPECT_EQ(hostExitCode(), 0);
     EXPECT_EQ(probeSetting("answer"), "no");
