@@ -174,7 +174,7 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
         sendToHostProgram("@hostprobe.menu");
         GUITHREADINFO info = {};
         info.cbSize = sizeof info;
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(waitFor("the host in its menu", [&] {
             return GetGUIThreadInfo(host.dwThreadId, &info) &&
                    (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) && info.hwndMenuOwner;
         }));
@@ -185,7 +185,7 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
         }
         PostMessageA(info.hwndMenuOwner, WM_CHAR, '\r', 1);
         HWND box = NULL;
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(waitFor("the input box", [&] {
             std::vector<HWND> boxes = hostWindows("QuenmoorInputBox");
             box = boxes.empty() ? NULL : boxes[0];
             return box && IsWindowVisible(box);
@@ -202,7 +202,7 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
             return _stricmp(kind, "Edit") == 0;
         };
         Pixels pixels;
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(waitFor("every text of the box painted", [&] {
             pixels = capture(client);
             for (HWND control : controls) {
                 RECT inner = clientOnScreen(control), common;
