@@ -217,22 +217,23 @@ cmd_build() {
     build_tree native || return 1
 }
 
-# Runs "$@" with Wine's server and start-up services of the session's prefixes (WINEPREFIX,
-# and the virtual desktop's unless SESSION_DESKTOP is "no") kept up by a waiting process of
-# this session in each (a keeper), started first with its output thrown away so that the
-# services do not hold the output of a later program open. At the end the session ends only
-# its keepers: the servers and services stop by themselves once no program uses them, so a
-# session never stops another one's programs (a running demo, say). A prefix serves one
-# display at a time: two sessions on two displays never share one.
+# Runs "$@" with Wine's server and start-up services of the session's prefixes (WINEPREFIX, and
+# the virtual desktop's: SESSION_DESKTOP, DESKTOP_PREFIX unless set, none when "no") kept up by
+# a waiting process of this session in each (a keeper), started first with its output thrown
+# away so that the services do not hold the output of a later program open. At the end the
+# session ends only its keepers: the servers and services stop by themselves once no program
+# uses them, so a session never stops another one's programs (a running demo, say). A prefix
+# serves one display at a time: two sessions on two displays never share one.
 wine_session() {
     need_prefix || return 1
     # An interrupted session ends its keepers too.
     trap stop_wine_keepers EXIT
     trap 'exit 130' INT TERM
     start_wine_keeper "$WINEPREFIX"
-    if [ "${SESSION_DESKTOP:-yes}" != no ]; then
-        need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
-        start_wine_keeper "$DESKTOP_PREFIX"
+    local desktop=${SESSION_DESKTOP:-$DESKTOP_PREFIX}
+    if [ "$desktop" != no ]; then
+        need_prefix "$desktop" "$DESKTOP_SIZE" || return 1
+        start_wine_keeper "$desktop"
     fi
     local status=0
     "$@" || status=$?
@@ -333,17 +334,22 @@ screen_lanes() {
 }
 
 lane_prefix() { echo "$ROOT/build/wineprefix-lane$1"; }
+# Each lane shows the virtual desktop as every screen test has always had it under its windows;
+# lane 0 the one the desktop tests change (they all run there), the others a copy of it.
+lane_desktop_prefix() {
+    if [ "$1" -eq 0 ]; then echo "$DESKTOP_PREFIX"; else echo "$DESKTOP_PREFIX-lane$1"; fi
+}
 
-# A prefix of its own for a lane or the demo, made from the main one: the system DLLs, which
-# nothing writes, as links to the main one's; every other file (the registry, the users'
+# A prefix of its own for a lane or the demo, made from the main one (or FROM): the system
+# DLLs, which nothing writes, as links to its; every other file (the registry, the users'
 # folders) copied.
-need_prefix_copy() { # PREFIX
-    local prefix=$1 file
+need_prefix_copy() { # PREFIX [FROM [DESKTOP_SIZE]]
+    local prefix=$1 from=${2:-$MAIN_PREFIX} file
     [ -f "$prefix/.qx-ready" ] && return 0
-    need_prefix "$MAIN_PREFIX" || return 1
+    need_prefix "$from" ${3:+"$3"} || return 1
     say "preparing the Wine prefix in ${prefix#"$ROOT"/}"
     rm -rf "$prefix" "$prefix.part"
-    cp -al "$MAIN_PREFIX" "$prefix.part" || return 1
+    cp -al "$from" "$prefix.part" || return 1
     while IFS= read -r -d '' file; do
         cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file" || return 1
     done < <(find "$prefix.part" -type f ! -path '*/windows/system32/*' \
@@ -415,7 +421,10 @@ cmd_test() {
     need_prefix && need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
     for ((lane = 0; lane < lanes; lane++)); do
         need_prefix_copy "$(lane_prefix $lane)" || return 1
+        need_prefix_copy "$(lane_desktop_prefix $lane)" "$DESKTOP_PREFIX" "$DESKTOP_SIZE" ||
+            return 1
     done
+    need_prefix_copy "$DESKTOP_PREFIX-main" "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
     rm -rf "$logs"
     mkdir -p "$logs"
     local arch
@@ -426,11 +435,12 @@ cmd_test() {
     done
     say "the screen tests in $lanes lanes beside the others (build/test-logs/lane*.log)"
     for ((lane = 0; lane < lanes; lane++)); do
-        WINEPREFIX=$(lane_prefix $lane) SESSION_DESKTOP=$([ $lane -eq 0 ] && echo yes || echo no) \
+        WINEPREFIX=$(lane_prefix $lane) SESSION_DESKTOP=$(lane_desktop_prefix $lane) \
             in_xvfb run_screen_lane "$lane" "$logs" >"$logs/lane$lane.log" 2>&1 &
         pids+=($!)
     done
-    SESSION_DESKTOP=no in_xvfb run_all_tests 2>&1 | tee "$logs/main.log" || status=1
+    SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_all_tests 2>&1 | tee "$logs/main.log" ||
+        status=1
     for pid in "${pids[@]}"; do
         wait "$pid" || status=1
     done
