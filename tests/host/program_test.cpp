@@ -1,5 +1,6 @@
 // The host program itself, run as a child process (program_fixture.h): options, --send, the
 // settings a run leaves for the next and what --trace prints.
+#include "helper_process.h"
 #include "program_fixture.h"
 
 #include <ctype.h>
@@ -502,4 +503,36 @@ TEST_F(ProgramTest, ACopyDataTextTooLongForTheHostIsRefused)
     std::string saved;
     EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
     EXPECT_EQ(saved, std::string(99, 'b')) << "the last text taken is the last one shown";
+}
+
+// A helper that starts the host program and ends with it still running, as a test does that a
+// failed check stops half-way.
+static int startHostAndLeaveItHelper(void)
+{
+    const std::string name = environmentValue("QX_LEFT_HOST");
+    PROCESS_INFORMATION host = {};
+    if (!startProgram("--no-slit --name " + name + " " + inQuotes(pluginPath()),
+                      environmentValue("QX_LEFT_OUTPUT"), &host))
+        return 1;
+    bool runs = waitFor("the host", [&] { return hostFindRunning(name.c_str()) != NULL; });
+    return runs ? 0 : 2;
+}
+QX_HELPER_MODE("start-host-and-leave-it", startHostAndLeaveItHelper);
+
+// A host a test started ends when the test's process does, however the test ended: none is
+// left running (and holding the output ctest waits on).
+TEST_F(ProgramTest, AHostATestLeftRunningEndsWithTheTest)
+{
+    HANDLE helper = NULL;
+    ASSERT_TRUE(startHelper("start-host-and-leave-it",
+                            { { "QX_LEFT_HOST", name },
+                              { "QX_LEFT_OUTPUT", testPath("left.txt") } },
+                            &helper));
+    EXPECT_EQ(waitForHelper(helper, 60000), 0u) << readFile(testPath("left.txt"));
+    CloseHandle(helper);
+    EXPECT_TRUE(waitFor("the host it left to end", [&] {
+        return hostFindRunning(name.c_str()) == NULL;
+    }));
+    if (HWND left = hostFindRunning(name.c_str()))
+        hostSendText(left, HOST_COMMAND_QUIT);
 }

@@ -68,9 +68,12 @@ bool startProcess(const std::wstring &commandLine, HANDLE input, HANDLE output, 
     }
     if (!started)
         return false;
-    // In the job before it runs, so that whatever it starts is in the job too.
+    // In the job before it runs, so that whatever it starts is in the job too. A child of a
+    // process that is itself in such a job is in that one already, which ends it as well.
     HANDLE job = childrenJob();
-    if (!job || !AssignProcessToJobObject(job, process->hProcess)) {
+    BOOL inJob = FALSE;
+    if (!(job && AssignProcessToJobObject(job, process->hProcess)) &&
+        !(IsProcessInJob(process->hProcess, NULL, &inJob) && inJob)) {
         TerminateProcess(process->hProcess, 1);
         CloseHandle(process->hProcess);
         CloseHandle(process->hThread);
