@@ -7,6 +7,9 @@
 
 DEMO_ARCH=x64
 DEMO_HOST=$ROOT/build/$DEMO_ARCH/host/quenmoor.exe
+# The demo's Wine prefix is its own: a prefix serves one display at a time, and ./run test may
+# run on another meanwhile. ./run demo send goes to the same prefix, so it finds the host.
+DEMO_PREFIX=$ROOT/build/wineprefix-demo
 
 # The paths of the plug-in plugin_identity has named.
 demo_paths() {
@@ -34,6 +37,7 @@ demo_start_host() {
 }
 
 cmd_demo() {
+    export WINEPREFIX=$DEMO_PREFIX SESSION_DESKTOP=no
     if [ "${1:-}" = send ]; then
         [ $# -eq 2 ] || { echo "usage: ./run demo send TEXT" >&2; return 2; }
         demo_host --send "$2" # to the running demo's host, in the running demo's Wine session
@@ -43,6 +47,7 @@ cmd_demo() {
     plugin_identity "$@" || return 2
     local plugin=${1:-}
     need_packages xdotool
+    need_prefix_copy "$DEMO_PREFIX" || return 1
     say "building the $DEMO_ARCH plug-in and host"
     build_tree "$DEMO_ARCH" "$PLUGIN_NAME" quenmoor || return 1
     demo_paths
@@ -99,12 +104,21 @@ demo_fail() { # TEXT
     DEMO_FAILED=1
 }
 
-# NN-NAME.png of the whole screen, as the compositor shows it, with a line saying what it shows.
+# NN-NAME.png of the whole screen, as the compositor shows it, once it has settled (the repaint
+# that follows the change is done when two captures a fifth of a second apart are alike, up to
+# 10 s), with a line saying what it shows.
 demo_shot() { # NAME NOTE
-    local file
+    local file last=$DEMO_DIR/.shot-last.rgb now=$DEMO_DIR/.shot-now.rgb i
     DEMO_STEP=$((DEMO_STEP + 1))
     file=$DEMO_DIR/$(printf '%02d' "$DEMO_STEP")-$1.png
-    rm -f "$file"
+    rm -f "$file" "$last"
+    for ((i = 0; i < 50; i++)); do
+        import -window root "rgb:$now" 2>/dev/null || break
+        [ -f "$last" ] && cmp -s "$last" "$now" && break
+        mv -f "$now" "$last"
+        sleep 0.2
+    done
+    rm -f "$last" "$now"
     if import -window root "$file" 2>/dev/null && [ -s "$file" ]; then
         printf '%s  %s\n' "${file#"$ROOT"/}" "$2"
     else
