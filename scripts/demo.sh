@@ -166,9 +166,10 @@ demo_find_plugin() {
     done
     [ -n "$slit" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$slit")"
-    # The slit's frame is a few pixels; a window docked in it fills the rest.
+    # The slit lays its windows out from its top, a few pixels in, and may reach further down
+    # than they do: the first one is just below its top edge, across its middle.
     [ "$WIDTH" -gt 8 ] && [ "$HEIGHT" -gt 8 ] || return 1
-    DEMO_X=$((X + WIDTH / 2)) DEMO_Y=$((Y + HEIGHT / 2))
+    DEMO_X=$((X + WIDTH / 2)) DEMO_Y=$((Y + (HEIGHT < 24 ? HEIGHT / 2 : 12)))
 }
 
 demo_trace_lines() { wc -l <"$DEMO_TRACE"; }
