@@ -11,7 +11,6 @@
 #include "memory_use.h"
 #include "module_imports.h"
 #include "plugin_session.h"
-#include "settings_store.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,7 +1,6 @@
 // quenmoor.exe, the reference host: loads the plug-ins named on its command line, runs the
 // message loop, and at the end stops and unloads them in reverse order. With --send it is
 // instead the messenger that hands one command text to the running host.
-#include "ansi_path.h"
 #include "host_program.h"
 #include "host_text.h"
 #include "plugin_api.h"

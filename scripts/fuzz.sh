@@ -11,7 +11,7 @@ FUZZ_NATIVE_DIR=build/fuzz-native
 fuzz_native_sources() {
     case $1 in
     command_parse) echo "-I plugins/qxSDK plugins/qxSDK/command_parse.cpp plugins/qxSDK/text.cpp" ;;
-    settings_text) echo "-I host/core/settings -I host/core/text host/core/settings/settings_text.cpp" \
+    settings_text) echo "-I host/core host/core/settings/settings_text.cpp" \
                        "host/core/text/host_text.cpp" ;;
     esac
 }

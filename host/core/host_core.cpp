@@ -1,19 +1,38 @@
 // The core's start and stop: the one file that calls into every part's start and stop; no part
-// calls back into it.
+// calls back into it. Also the live options every part reads, and the two actions that reach
+// outside the host through the shell (the defaults of QXExecute and of the editor).
 #include "host_interactive.h"
 #include "host_program.h"
 #include "host_text.h"
-#include "input_box.h"
-#include "main_window.h"
-#include "menus.h"
 #include "quit.h"
-#include "settings_store.h"
-#include "slit.h"
-#include "window_services.h"
+#include "menus/menus.h"
+#include "settings/settings_store.h"
+#include "windows/main_window.h"
+#include "windows/slit.h"
+#include "windows/window_services.h"
 
 #include <string.h>
 
+HostOptions hostOptions; // set by hostCoreStart
+
 static bool running;
+
+BOOL hostExecuteWithShell(HWND owner, const char *verb, const char *program,
+                          const char *arguments, const char *directory, int show)
+{
+    return (INT_PTR)ShellExecuteA(owner, verb, program, arguments, directory, show) > 32;
+}
+
+// The editor option run on the path, quoted, through the execute action.
+void hostOpenEditorWithShell(const char *path)
+{
+    char arguments[MAX_PATH + 2] = "\"";
+    hostAppendText(arguments, sizeof arguments, path);
+    hostAppendText(arguments, sizeof arguments, "\"");
+    if (hostOptions.executeAction)
+        hostOptions.executeAction(hostMainWindow(), "open", hostOptions.editor, arguments, NULL,
+                                  SW_SHOWNORMAL);
+}
 
 void hostDefaultOptions(HostOptions *options)
 {

@@ -1,10 +1,9 @@
 // What the host tells plug-ins about itself (its window is in main_window.cpp): version text,
 // settings file path, editor, and starting programs (the shell's part in shell_actions.cpp).
-#include "ansi_path.h"
 #include "host_program.h"
 #include "host_text.h"
-#include "records.h"
 #include "trace.h"
+#include "records/recording.h"
 
 #include <stdio.h>
 #include <string.h>

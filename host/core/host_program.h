@@ -87,6 +87,12 @@ void hostRequestQuit(void);
 // was lost.
 bool hostQuitRequested(void);
 
+// The path itself when the ANSI code page holds every character of it, else its short name
+// when that one fits; false, with an empty text, when neither does or it does not fit size.
+// Plug-ins' texts are ANSI: the program hands them its folder in this form. The short name
+// needs the file or folder to exist.
+bool ansiPathOf(const wchar_t *path, char *ansi, size_t size);
+
 // Dispatches whatever is queued for this thread, without waiting.
 void hostPumpMessages(void);
 

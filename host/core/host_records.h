@@ -88,6 +88,8 @@ struct HostSettingsRecord {
 };
 
 extern HostSettingsRecord hostSettingsRecord; // read only
+// Settings the store keeps and has not yet written, over all files.
+int hostSettingsPendingCount(void);
 
 // The copy of the tree the last ShowMenu showed (submenus point into the copy), or null.
 const Menu *hostLastMenu(void);

@@ -4,7 +4,6 @@
 // processes: helpers of this test host.
 #include "helper_process.h"
 #include "plugin_fixture.h"
-#include "settings_store.h"
 
 #include <stdio.h>
 #include <stdlib.h>

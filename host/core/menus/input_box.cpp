@@ -1,13 +1,13 @@
 // The input box an int or string menu item asks with: a small modal window made with
 // CreateWindow (no dialog resource), a prompt, an edit field, OK and Cancel, run by a loop of
 // its own on the host's thread.
-#include "input_box.h"
+#include "menus/menus.h"
 
 #include "host_interactive.h"
 #include "host_program.h"
 #include "host_text.h"
 #include "quit.h"
-#include "work_area.h"
+#include "windows/work_area.h"
 
 #include <string.h>
 

@@ -4,12 +4,12 @@
 // A menu id names one menu: every MakeNamedMenu of an id gives the same menu, emptied, so a
 // plug-in rebuilding its menu reuses its slots. A menu stays as built until its id is built
 // again or, with the pool full, a new id takes the slot built longest ago.
-#include "menus.h"
+#include "menus/menus.h"
 
 #include "host_program.h"
 #include "host_text.h"
-#include "records.h"
 #include "trace.h"
+#include "records/recording.h"
 
 #include <string.h>
 

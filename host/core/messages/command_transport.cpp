@@ -1,12 +1,12 @@
-#include "command_transport.h"
+#include "messages/command_transport.h"
 
 #include "host_program.h"
 #include "host_records.h"
 #include "host_text.h"
-#include "memory_check.h"
 #include "quit.h"
-#include "settings_store.h"
-#include "subscriptions.h"
+#include "messages/subscriptions.h"
+#include "settings/settings_store.h"
+#include "text/memory_check.h"
 
 #include <atomic>
 #include <stdlib.h>

@@ -1,9 +1,9 @@
-#include "editor_request.h"
+#include "messages/editor_request.h"
 
 #include "host_program.h"
 #include "host_text.h"
-#include "memory_check.h"
-#include "records.h"
+#include "records/recording.h"
+#include "text/memory_check.h"
 
 // wParam -1: lParam is the path. Other numbers name the host's own files, which this host
 // does not have.

@@ -1,7 +1,7 @@
-#include "subscriptions.h"
+#include "messages/subscriptions.h"
 
-#include "memory_check.h"
-#include "records.h"
+#include "records/recording.h"
+#include "text/memory_check.h"
 
 struct Subscription {
     HWND window;

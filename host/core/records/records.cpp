@@ -1,5 +1,5 @@
 // The records tests read: every record the host keeps, written here and nowhere else.
-#include "records.h"
+#include "records/recording.h"
 
 #include "host_text.h"
 

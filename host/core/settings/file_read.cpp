@@ -1,4 +1,4 @@
-#include "file_read.h"
+#include "settings/file_read.h"
 
 #include <string.h>
 

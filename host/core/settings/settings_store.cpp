@@ -20,14 +20,14 @@
 //   the default.
 // - ReadString's result stays valid until the next ReadString. A missing key gives a copy of
 //   the default (an empty text for a null default).
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
-#include "file_read.h"
 #include "host_api.h"
 #include "host_text.h"
-#include "records.h"
 #include "settings_text.h"
 #include "trace.h"
+#include "records/recording.h"
+#include "settings/file_read.h"
 
 #include <algorithm>
 #include <stdio.h>

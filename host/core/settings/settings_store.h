@@ -1,6 +1,6 @@
-// The settings store's life beyond single calls, for the host program and for tests: writes
-// kept while another program holds the file, and the store's part in a reload and in the
-// host's stop. Its counts are in host_records.h; ReadInt ... WriteString themselves are in
+// The settings store's life beyond single calls: writes kept while another program holds the
+// file, and the store's part in a reload and in the host's stop. Its counts, and how many
+// settings it keeps, are in host_records.h; ReadInt ... WriteString themselves are in
 // host_api.h.
 //
 // A write that cannot land at once (the file held, the folder gone) is kept and tried again:
@@ -12,8 +12,6 @@
 
 #include "host_records.h" // hostSettingsRecord: the store's counts
 
-// Settings kept and not yet written, over all files.
-int  hostSettingsPendingCount(void);
 // One try (no waiting) to write what is kept; answers how many settings stay kept.
 int  hostSettingsRetryPending(void);
 // The next read of every file opens it, whatever its size and time say: a reload must see an

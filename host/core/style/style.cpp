@@ -15,14 +15,14 @@
 //   style.justify:     left | center | right
 //   style.edgeInset:   pixels
 //   style.textMargin:  pixels
-#include "style.h"
+#include "style/style.h"
 
-#include "file_read.h"
 #include "host_program.h"
 #include "host_text.h"
-#include "records.h"
 #include "settings_text.h"
 #include "trace.h"
+#include "records/recording.h"
+#include "settings/file_read.h"
 
 #include <limits.h>
 #include <string.h>

@@ -1,6 +1,6 @@
 // The ANSI form of a wide path: a folder named in another script would otherwise reach the
 // plug-ins with '?' in place of its letters, a path that names nothing.
-#include "ansi_path.h"
+#include "host_program.h"
 
 // False when a character has no equivalent in the code page: no "best fit" look-alikes,
 // which would name another file.

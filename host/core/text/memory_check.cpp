@@ -1,4 +1,4 @@
-#include "memory_check.h"
+#include "text/memory_check.h"
 
 #include <windows.h>
 

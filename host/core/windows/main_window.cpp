@@ -1,15 +1,15 @@
 // The host's hidden main window. Its procedure only routes: subscriptions, editor requests and
 // command texts are handled by the files of those names.
-#include "main_window.h"
+#include "windows/main_window.h"
 
-#include "command_transport.h"
-#include "editor_request.h"
 #include "host_program.h"
 #include "quit.h"
-#include "records.h"
-#include "slit.h"
-#include "subscriptions.h"
 #include "trace.h"
+#include "messages/command_transport.h"
+#include "messages/editor_request.h"
+#include "messages/subscriptions.h"
+#include "records/recording.h"
+#include "windows/slit.h"
 
 static HWND mainWindow;
 

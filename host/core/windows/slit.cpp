@@ -3,12 +3,12 @@
 // as it was (parent, style, extended style, topmost state and position), SLIT_MSG_RELAYOUT
 // lays the column out again, as does a change of the screen or its work area. The slit shows
 // only while it holds a window.
-#include "slit.h"
+#include "windows/slit.h"
 
 #include "host_program.h"
-#include "records.h"
-#include "style.h"
-#include "work_area.h"
+#include "records/recording.h"
+#include "style/style.h"
+#include "windows/work_area.h"
 
 #include <string.h>
 

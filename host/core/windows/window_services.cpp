@@ -1,5 +1,5 @@
 // Window services for plug-ins: transparency, snapping to the screen's edges, sticky windows.
-#include "window_services.h"
+#include "windows/window_services.h"
 
 #include "host_api.h"
 #include "host_records.h"

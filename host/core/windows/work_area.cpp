@@ -1,7 +1,7 @@
 // Where the host's own windows may go on a monitor. Not SPI_GETWORKAREA: under Wine a running
 // process keeps the answer it had before the screen changed, while the monitor's own record
 // follows the change.
-#include "work_area.h"
+#include "windows/work_area.h"
 
 RECT monitorWorkArea(HMONITOR monitor)
 {

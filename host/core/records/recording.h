@@ -1,7 +1,6 @@
-// Writing the records that host_records.h lets tests read: each host file leaves its record
-// through one of these.
-#ifndef QX_HOST_RECORDS_WRITE_H
-#define QX_HOST_RECORDS_WRITE_H
+// Recording: how each host file leaves the records that host_records.h lets tests read.
+#ifndef QX_HOST_RECORDING_H
+#define QX_HOST_RECORDING_H
 
 #include "host_records.h"
 
