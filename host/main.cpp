@@ -3,21 +3,11 @@
 // instead the messenger that hands one command text to the running host.
 #include "host_program.h"
 #include "host_text.h"
-#include "plugin_api.h"
+#include "plugin_faults.h"
+#include "plugins.h"
 
 #include <stdio.h>
 #include <string.h>
-
-enum { MAX_PLUGINS = 32 };
-
-struct LoadedPlugin {
-    HMODULE     module;
-    EndPluginFn endPlugin;
-    const char *path;
-};
-
-static LoadedPlugin plugins[MAX_PLUGINS];
-static int          pluginCount;
 
 static const char USAGE[] =
     "usage: quenmoor.exe [options] PLUGIN.dll...\n"
@@ -38,8 +28,9 @@ static const char USAGE[] =
     "  @QXQuit           stop the plug-ins and the host\n"
     "  @QXReload         re-read the style, then tell the plug-ins to reload their settings\n"
     "  @QXHidePlugins, @QXShowPlugins and every other text go to the plug-ins.\n"
-    "Closing the host window or Ctrl+C stops the host too.\n"
-    "Exit status: 0 done, 1 failed (no plug-in started, no host to send to), 2 bad usage.\n";
+    "Closing the host window or its console, Ctrl+C, a logoff and a shutdown stop the host too.\n"
+    "Exit status: 0 done, 1 failed (no plug-in started, no host to send to), 2 bad usage,\n"
+    "3 a plug-in faulted (named on stderr; the others were stopped and their settings saved).\n";
 
 static int usageError(const char *problem, const char *argument)
 {
@@ -247,125 +238,19 @@ static int sendToHost(const char *name, const char *text)
     return 0;
 }
 
-// The machine a PE file is built for (IMAGE_FILE_MACHINE_*), 0 when it is no PE file.
-static WORD peMachine(const char *path, const wchar_t *widePath)
+// Ctrl+C stops the host the way closing its window does. Closing the console, a logoff and a
+// shutdown end the process as soon as this returns: the host's thread stops everything first,
+// as for WM_ENDSESSION.
+static BOOL WINAPI onConsoleSignal(DWORD signal)
 {
-    HANDLE file = widePath ? CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, NULL,
-                                         OPEN_EXISTING, 0, NULL)
-                           : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL,
-                                         OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    IMAGE_DOS_HEADER dos = {};
-    DWORD signature = 0;
-    IMAGE_FILE_HEADER header = {};
-    DWORD got = 0;
-    bool read = ReadFile(file, &dos, sizeof dos, &got, NULL) && got == sizeof dos &&
-                dos.e_magic == IMAGE_DOS_SIGNATURE && dos.e_lfanew > 0 &&
-                SetFilePointer(file, dos.e_lfanew, NULL, FILE_BEGIN) == (DWORD)dos.e_lfanew &&
-                ReadFile(file, &signature, sizeof signature, &got, NULL) &&
-                got == sizeof signature && signature == IMAGE_NT_SIGNATURE &&
-                ReadFile(file, &header, sizeof header, &got, NULL) && got == sizeof header;
-    CloseHandle(file);
-    return read ? header.Machine : 0;
-}
-
-static bool fileExists(const char *path, const wchar_t *widePath)
-{
-    DWORD attributes = widePath ? GetFileAttributesW(widePath) : GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// LoadLibrary's error in words: what the user can do about it.
-static void reportLoadFailure(const char *path, const wchar_t *widePath, DWORD error)
-{
-    const bool host64 = sizeof(void *) == 8;
-    const WORD ownMachine = host64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
-    const WORD otherMachine = host64 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
-    if (error == ERROR_BAD_EXE_FORMAT) {
-        WORD machine = peMachine(path, widePath);
-        if (machine == otherMachine)
-            fprintf(stderr, "quenmoor: cannot load %s: it is a %s DLL; this host is %s: run it "
-                            "with the %s quenmoor.exe\n",
-                    path, host64 ? "32-bit" : "64-bit", host64 ? "64-bit" : "32-bit",
-                    host64 ? "32-bit" : "64-bit");
-        else if (machine == ownMachine)
-            fprintf(stderr, "quenmoor: cannot load %s: it is damaged or not a DLL\n", path);
-        else if (machine)
-            fprintf(stderr, "quenmoor: cannot load %s: it is built for another kind of "
-                            "processor (machine 0x%04x)\n", path, machine);
-        else
-            fprintf(stderr, "quenmoor: cannot load %s: it is not a Windows DLL\n", path);
-    } else if (error == ERROR_MOD_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ||
-               error == ERROR_PATH_NOT_FOUND) {
-        if (fileExists(path, widePath))
-            fprintf(stderr, "quenmoor: cannot load %s: a DLL it needs is missing\n", path);
-        else if (strchr(path, '\\') || strchr(path, '/'))
-            fprintf(stderr, "quenmoor: cannot load %s: not found\n", path);
-        else // searched for along the path: either one may be missing
-            fprintf(stderr, "quenmoor: cannot load %s: not found, or a DLL it needs is "
-                            "missing\n", path);
-    } else {
-        char text[256] = "";
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error,
-                       0, text, sizeof text, NULL);
-        text[sizeof text - 1] = '\0';
-        for (size_t n = strlen(text); n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' ||
-                                                text[n - 1] == '.');)
-            text[--n] = '\0';
-        fprintf(stderr, "quenmoor: cannot load %s: %s (error %lu)\n", path,
-                text[0] ? text : "the system refused it", error);
+    if (signal == CTRL_C_EVENT || signal == CTRL_BREAK_EVENT) {
+        PostMessageA(hostMainWindow(), WM_CLOSE, 0, 0);
+        return TRUE;
     }
-}
-
-static void startPlugin(const char *path, const wchar_t *widePath)
-{
-    HMODULE module = widePath ? LoadLibraryW(widePath) : LoadLibraryA(path);
-    if (!module) {
-        reportLoadFailure(path, widePath, GetLastError());
-        return;
-    }
-    BeginPluginExFn beginEx = (BeginPluginExFn)(void *)GetProcAddress(module, "beginPluginEx");
-    BeginPluginFn begin = (BeginPluginFn)(void *)GetProcAddress(module, "beginPlugin");
-    EndPluginFn end = (EndPluginFn)(void *)GetProcAddress(module, "endPlugin");
-    if (!beginEx && !begin) {
-        fprintf(stderr, "quenmoor: %s is not a plug-in: it exports neither beginPluginEx nor "
-                        "beginPlugin\n", path);
-        FreeLibrary(module);
-        return;
-    }
-    // Unloaded without its stop, a plug-in's window would outlive its code.
-    if (!end) {
-        fprintf(stderr, "quenmoor: %s is not a plug-in: it does not export endPlugin, so it "
-                        "could not be stopped\n", path);
-        FreeLibrary(module);
-        return;
-    }
-    int result = beginEx ? beginEx(module, hostSlitWindow()) : begin(module);
-    if (result != 0) {
-        fprintf(stderr, "quenmoor: %s did not start (result %d)\n", path, result);
-        FreeLibrary(module);
-        return;
-    }
-    LoadedPlugin *plugin = &plugins[pluginCount++];
-    plugin->module = module;
-    plugin->endPlugin = end;
-    plugin->path = path;
-}
-
-static void stopPlugins(void)
-{
-    while (pluginCount > 0) {
-        LoadedPlugin *plugin = &plugins[--pluginCount];
-        plugin->endPlugin(plugin->module);
-        FreeLibrary(plugin->module);
-    }
-}
-
-// Ctrl+C and a closed console stop the host the way closing its window does.
-static BOOL WINAPI onConsoleSignal(DWORD)
-{
-    PostMessageA(hostMainWindow(), WM_CLOSE, 0, 0);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(hostMainWindow(), WM_ENDSESSION, TRUE,
+                        signal == CTRL_LOGOFF_EVENT ? ENDSESSION_LOGOFF : 0, SMTO_NORMAL, 4000,
+                        &answer);
     return TRUE;
 }
 
@@ -411,6 +296,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    options.stopPluginsAction = pluginsStopAll;
     if (!hostCoreStart(GetModuleHandleA(NULL), &options)) {
         fprintf(stderr, "quenmoor: cannot make the host's windows (error %lu)\n", GetLastError());
         return 1;
@@ -418,9 +304,10 @@ int main(int argc, char **argv)
     if (options.styleFile[0] && !hostReloadStyle())
         fprintf(stderr, "quenmoor: cannot read the style file %s; using the built-in style\n",
                 options.styleFile);
+    faultsWatch();
     for (int i = 0; i < pathCount; i++)
-        startPlugin(paths[i], widePaths[i]);
-    if (pluginCount == 0) {
+        pluginsStart(paths[i], widePaths[i]);
+    if (pluginsRunning() == 0) {
         fprintf(stderr, "quenmoor: no plug-in started\n");
         hostCoreStop();
         return 1;
@@ -431,11 +318,12 @@ int main(int argc, char **argv)
     // A quit whose WM_QUIT a modal loop dropped ends the loop too.
     while (!hostQuitRequested() && GetMessageA(&message, NULL, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        faultsDispatch(&message);
     }
+    hostQuitArrived();
     SetConsoleCtrlHandler(onConsoleSignal, FALSE);
 
-    stopPlugins();
+    pluginsUnload();
     hostCoreStop();
     return 0;
 }

@@ -38,6 +38,7 @@ typedef BOOL (*HostExecuteAction)(HWND owner, const char *verb, const char *prog
 typedef void (*HostOpenEditorAction)(const char *path);
 typedef void (*HostShowMenuAction)(const Menu *shown); // the recorded copy of the tree
 typedef void (*HostQuitAction)(void);
+typedef void (*HostStopPluginsAction)(void);
 
 struct HostOptions {
     char settingsFolder[MAX_PATH]; // FindRCFile's folder; empty: the asking module's folder
@@ -52,6 +53,8 @@ struct HostOptions {
     HostShowMenuAction   showMenuAction;   // ShowMenu
     HostQuitAction       quitAction;       // WM_CLOSE of the main window and HOST_COMMAND_QUIT;
                                            // null: hostRequestQuit
+    HostStopPluginsAction stopPluginsAction; // the program's stop of every plug-in it runs,
+                                             // without unloading them: hostEndNow runs it
 };
 
 // The live options; change them between calls as needed (a test may turn tessik on).
@@ -79,13 +82,29 @@ HWND hostSlitWindow(void);      // null when there is none
 bool hostSlitStart(void);       // makes the slit if there is none
 void hostSlitStop(void);        // gives back its windows and destroys it
 
-// Stops the host's loop from whatever modal loop runs on this thread: ends menus, a move or
-// size loop, dialog and message boxes and the input box, posts WM_QUIT and posts it again
-// until hostCoreStop, since some of those loops drop it. The default quit action.
+// Stops the host's loop from whatever loop runs on this thread: ends menus, a move or size
+// loop, dialog and message boxes and the input box, destroys modeless dialogs, posts WM_QUIT
+// and posts it again until hostQuitArrived, since some of those loops drop it. A loop that
+// holds the quit up for a second with nothing left to end is given up on: hostEndNow, then
+// the process exits with status 0. The default quit action.
 void hostRequestQuit(void);
 // True from hostRequestQuit to hostCoreStop: the host's loop ends on it even when a WM_QUIT
 // was lost.
 bool hostQuitRequested(void);
+// The host's own loop has ended on the quit: the repeating stops, a pending WM_QUIT is taken
+// away and modeless dialogs left over are destroyed, so that a plug-in's stop may show a box.
+void hostQuitArrived(void);
+// Stops everything now, from wherever this thread is, for a process about to end without the
+// host's loop returning (the session ending, a quit held up): hostOptions.stopPluginsAction,
+// then the settings kept are tried once more and those not saved named on stderr
+// (hostSettingsStop). Once only until hostCoreStop.
+void hostEndNow(void);
+
+// The settings file a plug-in uses, as the host sees it: the first path a Read or Write host
+// function was given since hostWatchSettingsFile (empty when none), for the program to name
+// after the plug-in's start.
+void        hostWatchSettingsFile(void);
+const char *hostWatchedSettingsFile(void);
 
 // The path itself when the ANSI code page holds every character of it, else its short name
 // when that one fits; false, with an empty text, when neither does or it does not fit size.

@@ -1,6 +1,5 @@
-// Quitting from inside the core: what the main window and the quit command do, and what a
-// modal loop of the host's own needs to end with the others. hostRequestQuit itself is in
-// host_program.h.
+// Quitting from inside the core: what the main window and the quit command do. hostRequestQuit
+// and the rest of the quit are in host_program.h.
 #ifndef QX_HOST_QUIT_H
 #define QX_HOST_QUIT_H
 
@@ -8,10 +7,10 @@
 
 // hostOptions.quitAction, or hostRequestQuit when there is none.
 void quitByOption(void);
-// Wine's X11 driver waits up to 2 s for a window manager to confirm each captioned window it
-// hides, and under Xvfb none runs: a box a quit ends is marked hidden first, so that it goes
-// away with its destruction, without that wait.
-void quitMarkHidden(HWND window);
+// WM_ENDSESSION of a host window. The process ends as soon as it returns at a logoff or a
+// shutdown, so everything is stopped and saved first (hostEndNow); the host's loop is told to
+// end too, for a system that lets it run on. 0, the message's answer.
+LRESULT quitOnEndSession(WPARAM ending);
 // Stops the repeating quit and forgets the request; at the core's stop.
 void quitReset(void);
 

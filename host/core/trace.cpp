@@ -1,9 +1,11 @@
 #include "trace.h"
 
 #include "host_program.h"
+#include "host_text.h"
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 enum { TRACE_TEXT_SHOWN = 120 }; // characters of a text argument shown before "..."
 
@@ -76,8 +78,43 @@ static bool putArgument(TraceLine *line, char kind, va_list *arguments)
     return false;
 }
 
+static char watchedFile[MAX_PATH];
+static bool watching;
+
+void hostWatchSettingsFile(void)
+{
+    watchedFile[0] = '\0';
+    watching = true;
+}
+
+const char *hostWatchedSettingsFile(void)
+{
+    watching = false;
+    return watchedFile;
+}
+
+// Every settings function's first argument is the file's path: the first one is kept.
+static void watchSettingsFile(const char *function, const char *signature, va_list arguments)
+{
+    if (strncmp(function, "Read", 4) != 0 && strncmp(function, "Write", 5) != 0)
+        return;
+    if (signature[0] != 't')
+        return;
+    const char *path = va_arg(arguments, const char *);
+    if (path && strnlen(path, sizeof watchedFile) < sizeof watchedFile) {
+        hostCopyText(watchedFile, sizeof watchedFile, path);
+        watching = false;
+    }
+}
+
 void traceCall(const char *function, const char *signature, ...)
 {
+    if (watching) {
+        va_list arguments;
+        va_start(arguments, signature);
+        watchSettingsFile(function, signature, arguments);
+        va_end(arguments);
+    }
     if (!hostOptions.trace)
         return;
     TraceLine line;

@@ -28,7 +28,12 @@ TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
     std::string saved;
     EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
     EXPECT_EQ(saved, "Sent from outside");
-    EXPECT_EQ(readFile(hostOutput), ""); // without --trace the host says nothing
+    // Without --trace the host names only what it runs.
+    EXPECT_EQ(beyondRunningLines(readFile(hostOutput)), "");
+    EXPECT_NE(readFile(hostOutput).find("quenmoor: running " + pluginPath() + ", settings " +
+                                        settingsPath()),
+              std::string::npos)
+        << readFile(hostOutput);
 }
 
 TEST_F(ProgramTest, SendRefusesWhatNoHostTakesAndChangesNothing)
@@ -187,7 +192,7 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
     // Paints come as often as the system asks (perhaps not at all before the quit): they are
     // kept out of the sequence.
     std::vector<SequenceRow> calls;
-    for (const std::string &line : splitLines(readFile(hostOutput))) {
+    for (const std::string &line : splitLines(beyondRunningLines(readFile(hostOutput)))) {
         size_t open = line.find('(');
         bool wellFormed = open != std::string::npos && open > 0 &&
                           (line.back() == ')' || line.find(") -> ") != std::string::npos);
@@ -320,7 +325,7 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_EQ(readFileWide(settings + L"\\qxSDK.rc"),
               "qxsdk.xpos: 456\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
-    EXPECT_EQ(readFile(hostOutput), "");
+    EXPECT_EQ(beyondRunningLines(readFile(hostOutput)), "");
 
     // Without --settings the file is beside the plug-in, in such a folder too.
     const std::wstring plugins = widened(rig.testFolder) + L"\\plug-ins-\u0416";

@@ -22,9 +22,10 @@ inline std::string pluginPath(void)
 
 // Starts the program with arguments, its stdout and stderr going to outputPath. The arguments
 // are wide, for paths the ANSI code page cannot hold; creationFlags as CreateProcess takes them
-// (CREATE_NEW_CONSOLE gives it a console of its own).
+// (CREATE_NEW_CONSOLE gives it a console of its own); program, a copy of it elsewhere.
 inline bool startProgramWide(const std::wstring &arguments, const std::string &outputPath,
-                             PROCESS_INFORMATION *process, DWORD creationFlags = 0)
+                             PROCESS_INFORMATION *process, DWORD creationFlags = 0,
+                             const std::string &program = programPath())
 {
     SECURITY_ATTRIBUTES inherited = { sizeof inherited, NULL, TRUE };
     HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE,
@@ -33,7 +34,7 @@ inline bool startProgramWide(const std::wstring &arguments, const std::string &o
     HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inherited, OPEN_EXISTING, 0, NULL);
     bool started = output != INVALID_HANDLE_VALUE &&
-                   startProcess(widened(inQuotes(programPath())) + L" " + arguments, input,
+                   startProcess(widened(inQuotes(program)) + L" " + arguments, input,
                                 output, output, creationFlags, process);
     if (output != INVALID_HANDLE_VALUE)
         CloseHandle(output);
@@ -161,6 +162,17 @@ struct ProgramTest : PluginTest {
         return finishProcess(&host);
     }
 };
+
+// What the host printed beyond the line it gives every plug-in it runs ("quenmoor: running
+// DLL, settings FILE").
+inline std::string beyondRunningLines(const std::string &output)
+{
+    std::string rest;
+    for (const std::string &line : splitLines(output))
+        if (line.compare(0, 18, "quenmoor: running ") != 0 && !line.empty())
+            rest += line + "\n";
+    return rest;
+}
 
 // Waits up to 30 s for a condition on another process's window: long enough for a loaded
 // machine.

@@ -6,7 +6,6 @@
 #include "host_interactive.h"
 #include "host_program.h"
 #include "host_text.h"
-#include "quit.h"
 #include "windows/work_area.h"
 
 #include <string.h>
@@ -188,8 +187,6 @@ bool hostAskText(const char *title, const char *prompt, const char *initial, int
         if (hostQuitRequested())
             box.state = BOX_CANCELLED;
     }
-    if (hostQuitRequested())
-        quitMarkHidden(box.window);
     DestroyWindow(box.window);
     openBox = NULL;
     if (box.state != BOX_OK)

@@ -32,6 +32,7 @@ static LRESULT onSettingChange(WPARAM which)
     return 0;
 }
 
+
 static bool isRecorded(UINT message)
 {
     return (message >= 10000 && message < 12000) || message == WM_COPYDATA || message == WM_CLOSE;
@@ -49,6 +50,8 @@ static LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam,
     case HOST_POSTED_COMMAND:
     case HOST_POSTED_RELOAD:   return transportOnPosted(message);
     case WM_CLOSE:             quitByOption(); return 0; // the program stops the plug-ins first
+    case WM_QUERYENDSESSION:   return TRUE;
+    case WM_ENDSESSION:        return quitOnEndSession(wParam);
     case WM_DISPLAYCHANGE:     slitScreenChanged(); return 0;
     case WM_SETTINGCHANGE:     return onSettingChange(wParam);
     }

@@ -6,6 +6,7 @@
 #include "windows/slit.h"
 
 #include "host_program.h"
+#include "quit.h"
 #include "records/recording.h"
 #include "style/style.h"
 #include "windows/work_area.h"
@@ -229,6 +230,7 @@ static LRESULT onPaint(HWND window)
     return 0;
 }
 
+
 static LRESULT CALLBACK slitWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message >= 11000 && message < 12000)
@@ -242,6 +244,7 @@ static LRESULT CALLBACK slitWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_ERASEBKGND:     return 1; // the paint covers every pixel
     case WM_PAINT:          return onPaint(window);
     case WM_MOUSEACTIVATE:  return MA_NOACTIVATE;
+    case WM_ENDSESSION:     return quitOnEndSession(wParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
