@@ -9,6 +9,7 @@ need_packages() {
     command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686-posix)
     command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
     command -v cmake >/dev/null || missing+=(cmake)
+    command -v llvm-dlltool >/dev/null || missing+=(llvm)  # the SDK's MSVC-style import library
     command -v g++ >/dev/null || missing+=(g++)  # native tests
     [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
     [ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
@@ -279,16 +280,18 @@ run_ctest() {
     return $status
 }
 
-# The suite, then the author kit's proof (scripts/kit.sh).
+# The suite, then the author kit's proof (scripts/kit.sh) and the SDK's (scripts/sdk.sh).
 run_all_tests() {
     local status=0
     run_ctest || status=1
     kit_conformance || status=1
+    sdk_conformance || status=1
     return $status
 }
 
 cmd_test() {
     cmd_build
     kit_prepare
+    sdk_prepare
     in_xvfb run_all_tests
 }

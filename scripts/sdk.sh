@@ -1,0 +1,89 @@
+# The SDK package for authors who build outside this tree: ./run dist zips it beside the
+# plug-ins' zips, and ./run test proves it as such an author uses it, unpacked into an empty
+# folder: a fresh project builds the example with mingw-w64 for both architectures through
+# find_package(qxSDK) and its DLLs pass the conformance tests, and a small DLL links with
+# lld-link against each quenmoor.lib (tests/sdk/).
+
+SDK_CHECK=$ROOT/build/sdk-check
+
+# The mingw-w64 target of an architecture.
+mingw_triplet() {
+    case $1 in
+    x86) echo i686-w64-mingw32 ;;
+    *)   echo x86_64-w64-mingw32 ;;
+    esac
+}
+
+# The SDK, installed from the x64 tree (its component "sdk", which holds both architectures:
+# one folder, <project>-<version>-sdk) and zipped into FOLDER; prints the zip's path.
+sdk_zip() { # FOLDER
+    local folder=$1 stage=$ROOT/build/sdk-stage roots
+    rm -rf "$stage"
+    logged_step "installing the SDK" "$ROOT/build/sdk-install.log" \
+        cmake --install "$ROOT/build/x64" --component sdk --prefix "$stage" || return 1
+    roots=("$stage"/*)
+    if [ ${#roots[@]} -ne 1 ] || [ ! -d "${roots[0]}" ]; then
+        echo "sdk: the component \"sdk\" installed ${roots[*]##*/}, not one folder" >&2
+        return 1
+    fi
+    local zip=$folder/${roots[0]##*/}.zip
+    rm -f "$zip"
+    mkdir -p "$folder"
+    (cd "$stage" && zip -q -r -X "$zip" "${roots[0]##*/}") || return 1
+    echo "$zip"
+}
+
+# Outside the Wine session: the zip unpacked, the example copied out of it into a project
+# folder of its own (so that only CMAKE_PREFIX_PATH leads to the SDK) and built for both
+# architectures, each DLL's tables checked, and the MSVC-style import libraries tried.
+sdk_prepare() {
+    need_packages clang zip
+    say "the SDK: unpacked, the example built through find_package, lld-link against quenmoor.lib"
+    rm -rf "$SDK_CHECK"
+    mkdir -p "$SDK_CHECK/unpacked"
+    local zip sdk arch triplet dlls
+    zip=$(sdk_zip "$SDK_CHECK") || return 1
+    unzip -q "$zip" -d "$SDK_CHECK/unpacked" || return 1
+    sdk=$SDK_CHECK/unpacked/$(basename "$zip" .zip)
+    cp -r "$sdk/example" "$SDK_CHECK/project"
+    for arch in "${ARCHES[@]}"; do
+        triplet=$(mingw_triplet "$arch")
+        local build=$SDK_CHECK/project/build-$arch
+        logged_step "configuring the SDK's example for $arch" "$SDK_CHECK/configure-$arch.log" \
+            cmake -S "$SDK_CHECK/project" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
+                -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER="$triplet-gcc-posix" \
+                -DCMAKE_CXX_COMPILER="$triplet-g++-posix" -DCMAKE_RC_COMPILER="$triplet-windres" \
+                -DCMAKE_PREFIX_PATH="$sdk" || return 1
+        logged_step "building the SDK's example for $arch" "$SDK_CHECK/build-$arch.log" \
+            cmake --build "$build" -j "$(qx_jobs)" || return 1
+        dlls=("$build"/dist/*.dll)
+        if [ ${#dlls[@]} -ne 1 ] || [ ! -f "${dlls[0]}" ]; then
+            echo "sdk: the example's $arch build made no one DLL in $build/dist" >&2
+            return 1
+        fi
+        cmake -DOBJDUMP="$triplet-objdump" -DDLL="${dlls[0]}" \
+            -P "$ROOT/tests/conformance/check_dll_tables.cmake" || return 1
+        cmake -DSDK="$sdk" -DARCH="$arch" -DWORK="$SDK_CHECK/msvc" \
+            -P "$ROOT/tests/sdk/check_msvc_import_lib.cmake" || return 1
+    done
+}
+
+# In the Wine session: the conformance tests on the DLLs the SDK built, in the test hosts of
+# this tree's plug-in of that name, which load the DLL from QX_PLUGIN_FOLDER.
+sdk_conformance() {
+    local status=0 arch dll name jobs
+    jobs=$(qx_jobs) || return 1
+    for arch in "${ARCHES[@]}"; do
+        dll=$(echo "$SDK_CHECK/project/build-$arch"/dist/*.dll)
+        name=$(basename "$dll" .dll)
+        say "testing $name.dll for $arch as the SDK built it: the conformance tests"
+        export QX_PLUGIN_FOLDER
+        QX_PLUGIN_FOLDER=$(wine_path "$(dirname "$dll")")
+        ctest --preset "$arch" -j "$jobs" --timeout 300 -R "^$name\\.Conformance\\." \
+            -E '\.DllTables$' -LE 'display|soak' --no-tests=error || status=1
+        ctest --preset "$arch" --timeout 300 -R "^$name\\.Conformance\\." -L display -LE soak \
+            || status=1
+        unset QX_PLUGIN_FOLDER
+    done
+    return $status
+}
