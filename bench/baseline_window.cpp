@@ -176,7 +176,7 @@ bool baselineBegin(void)
     }
 
     readSettings();
-    memcpy(baseline.style, GetSettingPtr(1), sizeof baseline.style);
+    memcpy(baseline.style, GetSettingPtr(HOST_SETTING_STYLE), sizeof baseline.style);
     baseline.font = CreateStyleFont(baseline.style);
 
     baseline.window = CreateWindowExA(WS_EX_TOOLWINDOW, BASELINE_CLASS, NULL,

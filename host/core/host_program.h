@@ -14,7 +14,6 @@
 #include "host_style.h"
 
 enum {
-    HOST_COMMAND_MAX = 1023, // longest command text the host takes, in bytes
     HOST_NAME_SIZE   = 64
 };
 
@@ -130,8 +129,8 @@ void hostMainTitle(const char *name, char *title, size_t size);
 HWND hostFindRunning(const char *name);
 
 // The style record GetSettingPtr hands out, and the built-in style.
-HostStyleRecord *hostStyle(void);
-void hostDefaultStyle(HostStyleRecord *style);
+HostStyle *hostStyle(void);
+void hostDefaultStyle(HostStyle *style);
 // Built-in style, then the style file's keys over it. False when the file was named but
 // could not be read (the built-in style is used then).
 bool hostReloadStyle(void);

@@ -2,38 +2,13 @@
 
 #include "about.h"
 #include "command_parse.h"
+#include "command_text.h"
 #include "config_menu.h"
 #include "host_api.h"
 #include "placement.h"
 #include "plugin_state.h"
 #include "settings.h"
 #include "text.h"
-
-static bool isReadable(DWORD protect)
-{
-    if (protect & (PAGE_GUARD | PAGE_NOACCESS))
-        return false;
-    return (protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                       PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
-}
-
-// The pointer comes with a message anyone can send: read it only if it points into committed,
-// readable memory of this process that holds a NUL.
-static bool isReadableText(const char *text)
-{
-    const char *p = text;
-    for (;;) {
-        MEMORY_BASIC_INFORMATION region;
-        if (VirtualQuery(p, &region, sizeof region) == 0)
-            return false;
-        if (region.State != MEM_COMMIT || !isReadable(region.Protect))
-            return false;
-        const char *end = (const char *)region.BaseAddress + region.RegionSize;
-        for (; p < end; p++)
-            if (*p == '\0')
-                return true;
-    }
-}
 
 void openSettingsEditor(const char *path)
 {
@@ -96,8 +71,8 @@ static void hidePlugins(void)
 
 LRESULT onCommand(LPARAM lParam)
 {
-    const char *text = (const char *)lParam;
-    if (!isReadableText(text))
+    const char *text = hostCommandText(lParam);
+    if (!text)
         return 0;
     if (equalsIgnoreCase(text, "@QXShowPlugins")) {
         showPlugins();

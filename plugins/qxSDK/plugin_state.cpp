@@ -14,7 +14,7 @@ PluginState state;
 
 void loadStyle(void)
 {
-    memcpy(&state.style, GetSettingPtr(1), sizeof state.style);
+    memcpy(&state.style, GetSettingPtr(HOST_SETTING_STYLE), sizeof state.style);
     if (state.hFont)
         DeleteObject(state.hFont);
     state.hFont = CreateStyleFont(&state.style);

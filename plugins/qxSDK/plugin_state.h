@@ -1,32 +1,14 @@
 // All of the plug-in's data: the module-level values set at start, the one PluginState record
-// (settings plus run-time state), and the plug-in's copy of the host style.
+// (settings plus run-time state), and the plug-in's copy of the host style (host_style.h).
 #ifndef QXSDK_PLUGIN_STATE_H
 #define QXSDK_PLUGIN_STATE_H
 
+#include "host_style.h"
+
 #include <windows.h>
-#include <stddef.h>
 #include <stdint.h>
 
 enum { WINDOW_TEXT_SIZE = 100 };
-
-// The host's 300-byte style record. The host lays it out; the plug-in copies it whole and reads
-// only these five fields.
-struct HostStyle {
-    int32_t  reserved0;
-    int32_t  edgeInset;          // 4
-    uint8_t  reserved8[16];
-    COLORREF textColor;          // 24
-    uint8_t  reserved28[8];
-    int32_t  justify;            // 36: DT_ alignment bits
-    uint8_t  reserved40[136];
-    int32_t  textMargin;         // 176
-    int32_t  borderWidth;        // 180
-    uint8_t  reserved184[116];
-};
-static_assert(sizeof(HostStyle) == 300, "the host's style record is 300 bytes");
-static_assert(offsetof(HostStyle, edgeInset) == 4 && offsetof(HostStyle, textColor) == 24 && offsetof(HostStyle, justify) == 36 &&
-              offsetof(HostStyle, textMargin) == 176 && offsetof(HostStyle, borderWidth) == 180,
-              "field offsets are the host's");
 
 struct PluginState {
     int32_t  xpos;

@@ -3,12 +3,35 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+// Whether c starts a double-byte character of the ANSI code page.
+static bool isLeadByte(char c)
+{
+#ifdef _WIN32
+    return IsDBCSLeadByte((BYTE)c) != 0;
+#else
+    (void)c;
+    return false;
+#endif
+}
+
 size_t copyText(char *dest, size_t size, const char *source)
 {
     if (size == 0)
         return 0;
     size_t n = 0;
     while (n + 1 < size && source[n] != '\0') {
+        // A double-byte character is copied whole or not at all, so a cut text never ends in
+        // half of one (nor does a text whose last lead byte has no second byte).
+        if (isLeadByte(source[n])) {
+            if (n + 2 >= size || source[n + 1] == '\0')
+                break;
+            dest[n] = source[n];
+            n++;
+        }
         dest[n] = source[n];
         n++;
     }

@@ -5,7 +5,8 @@
 
 #include <stddef.h>
 
-// Copies at most size - 1 bytes of source and terminates; returns the length copied.
+// Copies at most size - 1 bytes of source and terminates; returns the length copied. A cut
+// falls before a double-byte character of the ANSI code page, never inside it.
 size_t copyText(char *dest, size_t size, const char *source);
 // Formats like printf into dest, cut to fit and terminated.
 void formatText(char *dest, size_t size, const char *format, ...);

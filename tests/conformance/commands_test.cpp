@@ -1,6 +1,7 @@
 // HOST_MSG_COMMAND is a message anyone can send, so every plug-in of this host takes any
 // lParam without harm: pointers that are no text here (foreign, freed, unterminated) are
-// ignored from this thread, another thread and another process, and fuzzed command texts do
+// ignored from this thread, another thread and another process, texts that end right before
+// memory that cannot be read are read no further than their NUL, and fuzzed command texts do
 // not crash it. Ignored means: no fault, the same window, no file written, no box, no menu.
 #include "conformance_checks.h"
 #include "helper_process.h"
@@ -14,20 +15,6 @@
 #include <vector>
 
 struct Conformance : PluginTest {};
-
-// Faults raised in this process while a message is taken. Counted before any handler runs: a
-// fault inside a window procedure called for another thread's or process's message may be
-// swallowed on the way back, and would otherwise pass for an ignored message.
-static volatile LONG faultsSeen;
-
-static LONG CALLBACK countFault(EXCEPTION_POINTERS *exception)
-{
-    DWORD code = exception->ExceptionRecord->ExceptionCode;
-    if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_GUARD_PAGE ||
-        code == EXCEPTION_IN_PAGE_ERROR)
-        InterlockedIncrement(&faultsSeen);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
 
 // What an ignored command may not change.
 struct Untouched {
@@ -133,15 +120,17 @@ TEST_F(Conformance, CommandPointersThatAreNoTextAreIgnored)
                     ASSERT_NE(text, 0);
                     break;
                 }
-                faultsSeen = 0;
-                void *watch = AddVectoredExceptionHandler(1, countFault);
-                LRESULT answer = sender.otherThread ? commandFromAnotherThread(window, text, false)
-                                                    : SendMessageA(window, HOST_MSG_COMMAND, 0,
-                                                                   text);
-                RemoveVectoredExceptionHandler(watch);
+                LRESULT answer;
+                long faults;
+                {
+                    FaultWatch watch;
+                    answer = sender.otherThread ? commandFromAnotherThread(window, text, false)
+                                                : SendMessageA(window, HOST_MSG_COMMAND, 0, text);
+                    faults = watch.faults();
+                }
                 pumpMessages();
                 EXPECT_EQ(answer, 0);
-                EXPECT_EQ(faultsSeen, 0) << "the plug-in read memory that is not there";
+                EXPECT_EQ(faults, 0) << "the plug-in read memory that is not there";
                 if (c.kind == GUARD) {
                     MEMORY_BASIC_INFORMATION region;
                     ASSERT_EQ(VirtualQuery((void *)text, &region, sizeof region), sizeof region);
@@ -151,6 +140,43 @@ TEST_F(Conformance, CommandPointersThatAreNoTextAreIgnored)
                 releasePages(&pages);
             });
         }
+}
+
+// Valid texts whose NUL is the last readable byte, with a no-access page right after it: each
+// text of the plug-in's menus, its bare prefix, an unknown word and the host-wide texts. A
+// plug-in that reads a command further than its NUL (a fixed-size copy, a look past the end)
+// faults here, even where the message dispatch would swallow the fault.
+TEST_F(Conformance, CommandTextsEndingAtTheEdgeOfMemoryAreReadNoFurther)
+{
+    ASSERT_EQ(startPlugin(), 0);
+    HWND window = onlyPluginWindow();
+    ASSERT_NE(window, (HWND)NULL);
+    std::vector<std::string> texts = menuChoiceTexts(rightClickMenu());
+    EXPECT_FALSE(texts.empty()) << "the right-click showed no menu with commands";
+    for (const std::string &text : otherCommandTexts())
+        texts.push_back(text);
+    for (const std::string &text : texts) {
+        SCOPED_TRACE("\"" + text + "\"");
+        checkRow([&] {
+            PageBlock pages = { NULL, 0 };
+            const char *placed = placeAtPageEnd(&pages, std::string(text.c_str(), text.size() + 1),
+                                                PAGE_READWRITE, PAGE_NOACCESS);
+            ASSERT_NE(placed, (const char *)NULL);
+            long faults;
+            {
+                FaultWatch watch;
+                SendMessageA(window, HOST_MSG_COMMAND, 0, (LPARAM)placed);
+                pumpMessages();
+                faults = watch.faults();
+            }
+            EXPECT_EQ(faults, 0) << "the plug-in read past the text's NUL";
+            releasePages(&pages);
+            EXPECT_TRUE(IsWindow(window) && stillAnswers(window));
+            hostResetRecords();
+        });
+    }
+    stopPlugin();
+    expectNothingLeft();
 }
 
 #define SENDER_MODE "conformance-foreign-sender"
@@ -249,16 +275,19 @@ TEST_F(Conformance, CommandFromAnotherProcessIsIgnored)
                               { "QX_SENDER_ADDRESSES", addresses } },
                             &sender));
 
-    faultsSeen = 0;
-    void *watch = AddVectoredExceptionHandler(1, countFault);
-    DWORD code = waitForHelper(sender, 30000);
-    RemoveVectoredExceptionHandler(watch);
+    DWORD code;
+    long faults;
+    {
+        FaultWatch watch;
+        code = waitForHelper(sender, 30000);
+        faults = watch.faults();
+    }
     if (code == STILL_ACTIVE)
         TerminateProcess(sender, 1);
     CloseHandle(sender);
 
     ASSERT_EQ(code, (DWORD)SENDER_SENT) << "the helper's messages did not arrive";
-    EXPECT_EQ(faultsSeen, 0) << "the plug-in read memory that is not there";
+    EXPECT_EQ(faults, 0) << "the plug-in read memory that is not there";
     pumpMessages();
     expectUntouched(before);
     for (void *region : reserved)

@@ -120,6 +120,8 @@ void fuzzApplyText(FuzzState *state, const char *text, FuzzEffect *effect)
     effect->kind = EFFECT_NONE;
     effect->valueKind = FUZZ_BOOL;
     effect->key.clear();
+    if (strlen(text) > FUZZ_COMMAND_MAX)
+        return;
     bool docked = state->useSlit;
     if (wholeIgnoringCase(text, "@QXShowPlugins")) {
         state->hidden = false;

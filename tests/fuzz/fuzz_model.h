@@ -8,7 +8,10 @@
 
 #include <string>
 
-enum { FUZZ_WINDOW_TEXT_MAX = 99 };
+enum {
+    FUZZ_WINDOW_TEXT_MAX = 99,
+    FUZZ_COMMAND_MAX     = 1023  // the longest text a host sends: a longer one is no command
+};
 
 struct FuzzState {
     bool        useSlit;

@@ -293,8 +293,11 @@ TEST_F(PluginTest, EachCommandTextHasItsEffect)
              "Display Text", digits(99)),
         sets("", "@qxSDK.windowText " + digits(1000), "qxsdk.windowText:", digits(99),
              "Display Text", digits(99)),
-        sets("", "@qxSDK.windowText " + digits(5000), "qxsdk.windowText:", digits(99),
-             "Display Text", digits(99)),
+        // The longest command a host sends, 1023 bytes, is read; a longer one is no command.
+        sets("", "@qxSDK.windowText " + digits(HOST_COMMAND_MAX - 18), "qxsdk.windowText:",
+             digits(99), "Display Text", digits(99)),
+        changesNothing("@qxSDK.windowText " + digits(HOST_COMMAND_MAX - 17)),
+        changesNothing("@qxSDK.windowText " + digits(5000)),
 
         // A word must end at the text's end or a space.
         changesNothing("@qxSDK.drawBorder\tfalse"),

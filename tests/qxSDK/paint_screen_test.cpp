@@ -223,7 +223,7 @@ RECT innerArea(const Capture &capture)
 void useFlatStyle(int justify)
 {
     startHost();
-    HostStyleRecord *style = hostStyle();
+    HostStyle *style = hostStyle();
     style->gradientKind = HOST_GRADIENT_SOLID;
     style->colorFrom = BACK;
     style->colorTo = BACK;
@@ -287,7 +287,7 @@ HFONT pluginFont(void)
 Capture drawReference(int width, int height, bool border, const char *text, UINT format)
 {
     Canvas canvas = makeCanvas(width, height);
-    HostStyleRecord style = *hostStyle();
+    HostStyle style = *hostStyle();
     RECT whole = { 0, 0, width, height };
     MakeStyleGradient(canvas.dc, &whole, &style, border);
     int inset = insetFor(border);
@@ -539,7 +539,7 @@ TEST_F(PaintScreen, EmptyTextDrawsOnlyTheBackground)
 TEST_F(PaintScreen, GradientSpansTheWindowInEveryRepaint)
 {
     startHost();
-    const HostStyleRecord style = *hostStyle();
+    const HostStyle style = *hostStyle();
     ASSERT_EQ(style.gradientKind, HOST_GRADIENT_VERTICAL);
     ASSERT_NE(style.colorFrom, style.colorTo);
     const int width = 90, height = 50;

@@ -27,9 +27,9 @@
 #include <limits.h>
 #include <string.h>
 
-static HostStyleRecord currentStyle;
+static HostStyle currentStyle;
 
-void hostDefaultStyle(HostStyleRecord *style)
+void hostDefaultStyle(HostStyle *style)
 {
     memset(style, 0, sizeof *style);
     style->recordSize = sizeof *style;
@@ -47,7 +47,7 @@ void hostDefaultStyle(HostStyleRecord *style)
     style->borderWidth = 1;
 }
 
-HostStyleRecord *hostStyle(void)
+HostStyle *hostStyle(void)
 {
     return &currentStyle;
 }
@@ -100,7 +100,7 @@ static bool parseWord(const std::string &value, const StyleWord *words, int coun
     return numbers && settingsParseInt(text, result);
 }
 
-static void applyStyleText(HostStyleRecord *style, const std::string &text)
+static void applyStyleText(HostStyle *style, const std::string &text)
 {
     static const StyleWord gradients[] = { { "solid", HOST_GRADIENT_SOLID },
                                            { "vertical", HOST_GRADIENT_VERTICAL },
@@ -143,7 +143,7 @@ static void applyStyleText(HostStyleRecord *style, const std::string &text)
 bool hostReloadStyle(void)
 {
     // Written in place: plug-ins may keep the record's address.
-    HostStyleRecord style;
+    HostStyle style;
     hostDefaultStyle(&style);
     bool readable = true;
     if (hostOptions.styleFile[0]) {
@@ -161,10 +161,10 @@ bool hostReloadStyle(void)
     return readable;
 }
 
-void *GetSettingPtr(int which)
+void *GetSettingPtr(int setting)
 {
-    // The host has one style: every number gets the same record.
-    traceCall("GetSettingPtr", "i>p", which, &currentStyle);
+    // The host has one record, the style (HOST_SETTING_STYLE): every number gets it.
+    traceCall("GetSettingPtr", "i>p", setting, &currentStyle);
     return &currentStyle;
 }
 
@@ -175,7 +175,7 @@ static int clampInt(int value, int lower, int upper)
 
 HFONT CreateStyleFont(void *style)
 {
-    const HostStyleRecord *record = style ? (const HostStyleRecord *)style : &currentStyle;
+    const HostStyle *record = style ? (const HostStyle *)style : &currentStyle;
     LOGFONTA font = {};
     // A positive height asks for that character height; none (0) for the system's default.
     font.lfHeight = record->fontHeight > 0 ? -clampInt(record->fontHeight, 1, 2000) : 0;
@@ -216,7 +216,7 @@ static void fillColor(HDC dc, const RECT *area, COLORREF color)
 // Only the visible part is drawn, with the colours the whole rectangle gives it, so a
 // rectangle far larger than the screen costs no more than the screen.
 static void fillGradient(HDC dc, const RECT *whole, const RECT *visible,
-                         const HostStyleRecord *style)
+                         const HostStyle *style)
 {
     bool vertical = style->gradientKind == HOST_GRADIENT_VERTICAL;
     if (!vertical && style->gradientKind != HOST_GRADIENT_HORIZONTAL) {
@@ -266,7 +266,7 @@ static void fillVisiblePart(HDC dc, long long left, long long top, long long rig
 }
 
 static void drawBorderBands(HDC dc, const RECT *whole, const RECT *visible,
-                            const HostStyleRecord *style)
+                            const HostStyle *style)
 {
     long long width = style->borderWidth;
     long long left = whole->left, top = whole->top, right = whole->right, bottom = whole->bottom;
@@ -280,11 +280,11 @@ static void drawBorderBands(HDC dc, const RECT *whole, const RECT *visible,
 void MakeStyleGradient(HDC dc, RECT *rect, void *style, bool drawBorder)
 {
     traceCall("MakeStyleGradient", "prpb", dc, rect, style, drawBorder);
-    drawStyleGradient(dc, rect, style ? (const HostStyleRecord *)style : &currentStyle,
+    drawStyleGradient(dc, rect, style ? (const HostStyle *)style : &currentStyle,
                       drawBorder);
 }
 
-void drawStyleGradient(HDC dc, const RECT *rect, const HostStyleRecord *record, bool drawBorder)
+void drawStyleGradient(HDC dc, const RECT *rect, const HostStyle *record, bool drawBorder)
 {
     if (!dc || !rect || !record)
         return;

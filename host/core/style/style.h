@@ -7,6 +7,6 @@
 #include "host_style.h"
 
 // MakeStyleGradient without the trace line.
-void drawStyleGradient(HDC dc, const RECT *rect, const HostStyleRecord *style, bool drawBorder);
+void drawStyleGradient(HDC dc, const RECT *rect, const HostStyle *style, bool drawBorder);
 
 #endif
