@@ -2,7 +2,7 @@
  * one C file that knows nothing of the tree's headers: a window that shows a grey box and
  * ignores every command. Built by validate_small_plugins.cmake straight with the compiler,
  * once as it is and once with each mistake below, for the validator to find:
- *   SMALL_SECOND_START_ACCEPTED  a second start is not refused: it makes a second window
+ *   SMALL_TIMER_LEFT_RUNNING     a thread timer set at start is never killed
  *   SMALL_FAULT_AT_START         beginPluginEx writes through a null pointer
  *   SMALL_NO_END_PLUGIN          endPlugin is not exported
  * and with SMALL_WIDE in wide texts, as a Visual Studio project builds by default (a
@@ -60,6 +60,16 @@ static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+#ifdef SMALL_TIMER_LEFT_RUNNING
+static int ticks;
+
+static void CALLBACK tick(HWND hwnd, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)hwnd, (void)message, (void)id, (void)time;
+    ticks++;
+}
+#endif
+
 EXPORT int beginPluginEx(HINSTANCE instance, HWND slit)
 {
     WNDCLASS windowClass;
@@ -67,23 +77,18 @@ EXPORT int beginPluginEx(HINSTANCE instance, HWND slit)
 #ifdef SMALL_FAULT_AT_START
     *nowhere = 1;
 #endif
-#ifndef SMALL_SECOND_START_ACCEPTED
     if (host) {
         MessageBox(host, TEXT("Started already."), CLASS_NAME, MB_OK | MB_ICONERROR | MB_TOPMOST);
         return 1;
     }
-#endif
     host = GetQXWnd();
     ZeroMemory(&windowClass, sizeof windowClass);
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(NULL, IDC_ARROW);
     windowClass.lpszClassName = CLASS_NAME;
-    if (!RegisterClass(&windowClass)) {
-#ifndef SMALL_SECOND_START_ACCEPTED
+    if (!RegisterClass(&windowClass))
         return 1;
-#endif
-    }
     window = CreateWindowEx(WS_EX_TOOLWINDOW, CLASS_NAME, NULL, WS_POPUP, 40, 40, 80, 24, NULL,
                             NULL, instance, NULL);
     if (!window) {
@@ -91,6 +96,9 @@ EXPORT int beginPluginEx(HINSTANCE instance, HWND slit)
         return 1;
     }
     ShowWindow(window, SW_SHOWNA);
+#ifdef SMALL_TIMER_LEFT_RUNNING
+    SetTimer(NULL, 0, 50, tick);
+#endif
     return 0;
 }
 
