@@ -33,6 +33,12 @@ sdk_zip() { # FOLDER
     echo "$zip"
 }
 
+# The plug-in folder in the SDK's example project: the one with an identity.h.
+sdk_example_folder() {
+    local identities=("$SDK_CHECK/project"/*/identity.h)
+    basename "$(dirname "${identities[0]}")"
+}
+
 # Outside the Wine session: the zip unpacked, the example copied out of it into a project
 # folder of its own (so that only CMAKE_PREFIX_PATH leads to the SDK) and built for both
 # architectures, each DLL's tables checked, and the MSVC-style import libraries tried.
@@ -56,9 +62,9 @@ sdk_prepare() {
                 -DCMAKE_PREFIX_PATH="$sdk" || return 1
         logged_step "building the SDK's example for $arch" "$SDK_CHECK/build-$arch.log" \
             cmake --build "$build" -j "$(qx_jobs)" || return 1
-        dlls=("$build"/dist/*.dll)
+        dlls=("$build/$(sdk_example_folder)"/*.dll)
         if [ ${#dlls[@]} -ne 1 ] || [ ! -f "${dlls[0]}" ]; then
-            echo "sdk: the example's $arch build made no one DLL in $build/dist" >&2
+            echo "sdk: the example's $arch build made no one DLL in ${dlls[0]%/*}" >&2
             return 1
         fi
         cmake -DOBJDUMP="$triplet-objdump" -DDLL="${dlls[0]}" \
@@ -74,7 +80,7 @@ sdk_conformance() {
     local status=0 arch dll name jobs
     jobs=$(qx_jobs) || return 1
     for arch in "${ARCHES[@]}"; do
-        dll=$(echo "$SDK_CHECK/project/build-$arch"/dist/*.dll)
+        dll=$(echo "$SDK_CHECK/project/build-$arch/$(sdk_example_folder)"/*.dll)
         name=$(basename "$dll" .dll)
         say "testing $name.dll for $arch as the SDK built it: the conformance tests"
         export QX_PLUGIN_FOLDER

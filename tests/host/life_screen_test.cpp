@@ -32,3 +32,216 @@ TEST_F(ProbeTest, ABoxShownInAPluginsStopAfterAQuitWaitsForTheUser)
     EXPECT_EQ(hostExitCode(), 0);
     EXPECT_EQ(probeSetting("answer"), "no");
 }
+
+namespace {
+
+// The system's DPI for the processes started while it is set: Wine reads it once, as a process
+// starts. Screen tests run one at a time, so no other test's process starts meanwhile.
+struct SystemDpi {
+    HKEY  key = NULL;
+    DWORD before = 0;
+    bool  had = false;
+
+    explicit SystemDpi(DWORD dpi)
+    {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, NULL, 0,
+                            KEY_READ | KEY_WRITE, NULL, &key, NULL) != ERROR_SUCCESS) {
+            key = NULL;
+            return;
+        }
+        DWORD size = sizeof before;
+        had = RegQueryValueExA(key, "LogPixels", NULL, NULL, (BYTE *)&before, &size) ==
+              ERROR_SUCCESS;
+        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, (const BYTE *)&dpi, sizeof dpi);
+    }
+    ~SystemDpi() { restore(); }
+
+    void restore(void)
+    {
+        if (!key)
+            return;
+        if (had)
+            RegSetValueExA(key, "LogPixels", 0, REG_DWORD, (const BYTE *)&before, sizeof before);
+        else
+            RegDeleteValueA(key, "LogPixels");
+        RegCloseKey(key);
+        key = NULL;
+    }
+};
+
+struct Pixels {
+    RECT             area; // on the screen
+    std::vector<DWORD> rgb;  // 0x00RRGGBB, row by row
+    DWORD at(int x, int y) const
+    {
+        return rgb[(size_t)(y - area.top) * (area.right - area.left) + (x - area.left)];
+    }
+};
+
+Pixels capture(const RECT &area)
+{
+    Pixels pixels;
+    pixels.area = area;
+    int width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = NULL;
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    pixels.rgb.assign((const DWORD *)bits, (const DWORD *)bits + (size_t)width * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+    return pixels;
+}
+
+// A 32-bit BMP of the pixels, to look at (the last one is left in the test host's folder).
+void saveBitmap(const Pixels &pixels, const std::string &path)
+{
+    int width = pixels.area.right - pixels.area.left, height = pixels.area.bottom - pixels.area.top;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + (DWORD)pixels.rgb.size() * 4;
+    std::string data((const char *)&file, sizeof file);
+    data.append((const char *)&info, sizeof info);
+    data.append((const char *)pixels.rgb.data(), pixels.rgb.size() * 4);
+    writeFile(path, data);
+}
+
+bool dark(DWORD rgb)
+{
+    return ((rgb >> 16) & 0xFF) < 96 && ((rgb >> 8) & 0xFF) < 96 && (rgb & 0xFF) < 96;
+}
+
+// The box of the dark pixels (text) within inner; empty when there are none.
+RECT inkIn(const Pixels &pixels, const RECT &inner)
+{
+    RECT ink = { inner.right, inner.bottom, inner.left, inner.top };
+    for (int y = inner.top; y < inner.bottom; y++)
+        for (int x = inner.left; x < inner.right; x++)
+            if (dark(pixels.at(x, y))) {
+                ink.left = x < ink.left ? x : ink.left;
+                ink.top = y < ink.top ? y : ink.top;
+                ink.right = x + 1 > ink.right ? x + 1 : ink.right;
+                ink.bottom = y + 1 > ink.bottom ? y + 1 : ink.bottom;
+            }
+    return ink;
+}
+
+BOOL CALLBACK addChild(HWND window, LPARAM lParam)
+{
+    ((std::vector<HWND> *)lParam)->push_back(window);
+    return TRUE;
+}
+
+RECT clientOnScreen(HWND window)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, NULL, (POINT *)&client, 2);
+    return client;
+}
+
+} // namespace
+
+// The input box at 144 and 192 DPI: every control inside the box, every text inside its control
+// with room to spare below its baseline (the texts have no descenders: a text its control cuts
+// reaches the control's last row), and the field as tall as the prompt's line.
+TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
+{
+    for (DWORD dpi : { 96u, 144u, 192u }) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        ASSERT_TRUE(writeFile(probeSettingsPath(), "hostprobe.value: A short value\n"));
+        SystemDpi system(dpi);
+        ASSERT_TRUE(startProbeHost("", { probePath() }));
+        system.restore(); // the host has read it
+
+        sendToHostProgram("@hostprobe.menu");
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(eventually([&] {
+            return GetGUIThreadInfo(host.dwThreadId, &info) &&
+                   (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) && info.hwndMenuOwner;
+        }));
+        // The title, then "Name the value...", chosen.
+        for (int i = 0; i < 2; i++) {
+            PostMessageA(info.hwndMenuOwner, WM_KEYDOWN, VK_DOWN, 1);
+            PostMessageA(info.hwndMenuOwner, WM_KEYUP, VK_DOWN, 0xC0000001);
+        }
+        PostMessageA(info.hwndMenuOwner, WM_CHAR, '\r', 1);
+        HWND box = NULL;
+        ASSERT_TRUE(eventually([&] {
+            std::vector<HWND> boxes = hostWindows("QuenmoorInputBox");
+            box = boxes.empty() ? NULL : boxes[0];
+            return box && IsWindowVisible(box);
+        }));
+        std::vector<HWND> controls;
+        EnumChildWindows(box, addChild, (LPARAM)&controls);
+        ASSERT_EQ(controls.size(), 4u);
+        RECT client = clientOnScreen(box);
+        // Every text shows once the box has painted (the field's text shows selected: light on
+        // dark, so it is left out).
+        auto isField = [](HWND control) {
+            char kind[32] = "";
+            GetClassNameA(control, kind, sizeof kind);
+            return _stricmp(kind, "Edit") == 0;
+        };
+        Pixels pixels;
+        EXPECT_TRUE(eventually([&] {
+            pixels = capture(client);
+            for (HWND control : controls) {
+                RECT inner = clientOnScreen(control), common;
+                if (!IntersectRect(&common, &inner, &client))
+                    return false;
+                RECT ink = inkIn(pixels, common);
+                if (!isField(control) && ink.top >= ink.bottom)
+                    return false;
+            }
+            return true;
+        })) << "a control shows no text";
+        int lineHeight = 0;
+        for (HWND control : controls) {
+            char kind[32] = "", text[128] = "";
+            GetClassNameA(control, kind, sizeof kind);
+            GetWindowTextA(control, text, sizeof text);
+            SCOPED_TRACE(std::string(kind) + " \"" + text + "\"");
+            RECT inner = clientOnScreen(control);
+            RECT common;
+            EXPECT_TRUE(IntersectRect(&common, &inner, &client) && EqualRect(&common, &inner))
+                << "the box cuts the control";
+            if (isField(control)) {
+                EXPECT_GE(inner.bottom - inner.top, lineHeight) << "a field lower than a line";
+                continue;
+            }
+            if (_stricmp(kind, "Static") == 0)
+                lineHeight = inner.bottom - inner.top;
+            else
+                InflateRect(&inner, -3, -3); // a button's text, inside its frame
+            if (!IntersectRect(&inner, &inner, &client))
+                continue;
+            RECT ink = inkIn(pixels, inner);
+            ASSERT_LT(ink.top, ink.bottom) << "no text shown";
+            EXPECT_LT(ink.bottom, inner.bottom) << "the text reaches the control's bottom";
+            EXPECT_GE(ink.bottom - ink.top, (int)(dpi / 16)) << "a text too small for the DPI";
+        }
+        if (dpi == 192)
+            saveBitmap(pixels, exeFolder() + "\\input-box-192.bmp");
+        PostMessageA(box, WM_CLOSE, 0, 0);
+        EXPECT_EQ(quitHostProgram(), 0);
+    }
+}

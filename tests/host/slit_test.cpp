@@ -1,8 +1,10 @@
 // The host's slit with more than the plug-in's window in it: the column is laid out without
 // overlap, and a window the slit gives back is as it was before it was docked.
+#include "fake_monitors.h"
 #include "plugin_fixture.h"
 
 #include <algorithm>
+#include <memory>
 
 struct SlitTest : PluginTest {
     std::vector<HWND> made;
@@ -158,4 +160,49 @@ TEST_F(SlitTest, ANonWindowOrTheSlitItselfIsNotDocked)
     EXPECT_EQ(SendMessageA(slit, SLIT_MSG_DOCK, 0, (LPARAM)slit), 0);
     EXPECT_EQ(SendMessageA(slit, SLIT_MSG_UNDOCK, 0, (LPARAM)gone), 0);
     EXPECT_EQ(dockedWindows(), std::vector<HWND>{ pluginWindow() });
+}
+
+// Where one column would pass the work area, the slit wraps into another: every docked window
+// lies wholly on its monitor's work area, none over another. A tall window first on the real
+// screen, and three that pass a work area smaller than the monitor (a taskbar along the bottom).
+TEST_F(SlitTest, EveryDockedWindowLiesWhollyInTheWorkArea)
+{
+    startHost();
+    HWND slit = hostSlitWindow();
+    ASSERT_NE(slit, (HWND)NULL);
+    const RECT screen = desktopRect();
+    const struct {
+        const char      *name;
+        bool             taskbar;  // the work area leaves out FAKE_TASKBAR pixels at the bottom
+        std::vector<int> heights;
+    } cases[] = {
+        { "a tall window first", false, { (int)(screen.bottom - screen.top) - 4, 40 } },
+        { "three passing a work area smaller than the monitor", true, { 300, 300, 300 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<HostMonitorsPatched> patched;
+        RECT work = screen;
+        if (c.taskbar) {
+            patched.reset(new HostMonitorsPatched);
+            ASSERT_TRUE(patched->patched[1] && patched->patched[3]);
+            fakeMonitors = { { PRIMARY } };
+            work = workAreaOf(PRIMARY);
+        }
+        std::vector<HWND> windows;
+        for (int height : c.heights) {
+            HWND window = makeWindow(WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, NULL, 100, 100, 80,
+                                     height);
+            ASSERT_EQ(SendMessageA(slit, SLIT_MSG_DOCK, 0, (LPARAM)window), 1);
+            windows.push_back(window);
+        }
+        for (size_t i = 0; i < windows.size(); i++) {
+            RECT rect = windowRect(windows[i]);
+            EXPECT_TRUE(inside(rect, work)) << "window " << i << " " << rect << " not in " << work;
+            for (size_t j = 0; j < i; j++)
+                EXPECT_FALSE(overlap(rect, windowRect(windows[j]))) << i << " over " << j;
+        }
+        for (HWND window : windows)
+            SendMessageA(slit, SLIT_MSG_UNDOCK, 0, (LPARAM)window);
+    }
 }

@@ -879,3 +879,33 @@ TEST_F(MoveSize, ResizeRequestLastsUntilALoopEnds)
         }
     }
 }
+
+// A docked window grows by an Alt+drag of its corner outward, though the system keeps the loop
+// inside the slit: the slit has room below what it shows.
+TEST_F(MoveSize, ADockedWindowGrowsByAnAltDragOutward)
+{
+    startHost();
+    for (bool full : { true, false }) {
+        SCOPED_TRACE(full ? "dragged live" : "dragged as an outline");
+        DragFullWindows setting(full);
+        offerSlit(true);
+        HWND window = NULL;
+        InputSeen drag = {};
+        for (int attempt = 0; attempt < 4 && (attempt == 0 || disturbed(drag)); attempt++) {
+            window = showWith(positionSettings(300, 300));
+            ASSERT_NE(window, (HWND)NULL);
+            ASSERT_EQ(parentWindow(window), hostSlitWindow());
+            RECT start = windowRect(window);
+            POINT from = { start.left + 76, start.top + 36 };
+            drag = runInput(window, { VK_MENU }, dragSteps(from, { from.x, from.y + 30 }), false);
+        }
+        expectInputTaken(drag, true);
+        EXPECT_EQ(drag.loopsExited, 1);
+        EXPECT_EQ(rectInParent(window), makeRect(SLIT_PADDING, SLIT_PADDING, 80, 70));
+        expectSaved({ "300", "300", "80", "70" });
+        // The slit shows as much as its window needs, again.
+        RECT shown = {};
+        EXPECT_NE(GetWindowRgnBox(hostSlitWindow(), &shown), ERROR);
+        EXPECT_EQ(shown, makeRect(0, 0, 80 + 2 * SLIT_PADDING, 70 + 2 * SLIT_PADDING));
+    }
+}

@@ -13,8 +13,6 @@
 #define INPUT_BOX_CLASS "QuenmoorInputBox"
 
 enum {
-    INPUT_BOX_WIDTH  = 300,
-    INPUT_BOX_HEIGHT = 130,
     INPUT_PROMPT_ID  = 100,
     INPUT_EDIT_ID    = 101,
     INPUT_TEXT_MAX   = 1023
@@ -27,6 +25,7 @@ struct InputBox {
     HWND     edit;
     int      minimum, maximum; // a number range when minimum <= maximum
     BoxState state;
+    HFONT    font;             // the controls' font, deleted with the box
     char     text[INPUT_TEXT_MAX + 1];
 };
 
@@ -112,41 +111,102 @@ void inputBoxUnregister(void)
         boxInstance = NULL;
 }
 
-static HWND addControl(HWND parent, const char *kind, const char *text, DWORD style, int id,
-                       int x, int y, int width, int height, DWORD exStyle = 0)
+static HWND addControl(HWND parent, HFONT font, const char *kind, const char *text,
+                       DWORD style, int id, RECT at, DWORD exStyle = 0)
 {
-    HWND control = CreateWindowExA(exStyle, kind, text, WS_CHILD | WS_VISIBLE | style, x, y,
-                                   width, height, parent, (HMENU)(INT_PTR)id, boxInstance, NULL);
-    SendMessageA(control, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    HWND control = CreateWindowExA(exStyle, kind, text, WS_CHILD | WS_VISIBLE | style, at.left,
+                                   at.top, at.right - at.left, at.bottom - at.top, parent,
+                                   (HMENU)(INT_PTR)id, boxInstance, NULL);
+    SendMessageA(control, WM_SETFONT, (WPARAM)font, FALSE);
     return control;
+}
+
+// The font of message boxes, which follows the system's DPI; the stock GUI font when the system
+// names none.
+static HFONT makeBoxFont(void)
+{
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof metrics;
+    HFONT font = NULL;
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        font = CreateFontIndirectA(&metrics.lfMessageFont);
+    return font ? font : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+}
+
+// Where everything goes, from the font: a line's height and the texts' widths. At 96 DPI a
+// line is about 16 pixels and the box comes out at its old size; at 192 DPI all of it doubles.
+struct BoxLayout {
+    RECT prompt, edit, ok, cancel;
+    SIZE client;
+};
+
+static BoxLayout layoutBox(HFONT font, const char *prompt, const RECT &work)
+{
+    HDC dc = GetDC(NULL);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    int line = metrics.tmHeight > 0 ? metrics.tmHeight : 16;
+    SIZE promptSize = {}, cancelSize = {};
+    GetTextExtentPoint32A(dc, prompt, (int)strlen(prompt), &promptSize);
+    GetTextExtentPoint32A(dc, "Cancel", 6, &cancelSize);
+    SelectObject(dc, old);
+    ReleaseDC(NULL, dc);
+
+    int margin = line * 5 / 8;
+    int editHeight = line + line * 3 / 8;
+    int buttonHeight = line * 3 / 2;
+    int buttonWidth = cancelSize.cx + 2 * line > line * 75 / 16 ? cancelSize.cx + 2 * line
+                                                                 : line * 75 / 16;
+    int inner = line * 280 / 16; // the width of the field, at least
+    if (promptSize.cx > inner)
+        inner = promptSize.cx;
+    if (inner < 2 * buttonWidth + margin)
+        inner = 2 * buttonWidth + margin;
+    // A prompt wider than the screen is cut at the screen, not the box beyond it.
+    int widest = (int)(work.right - work.left) - 2 * margin - 2 * line;
+    if (inner > widest && widest > 2 * buttonWidth + margin)
+        inner = widest;
+
+    BoxLayout layout;
+    int y = margin;
+    SetRect(&layout.prompt, margin, y, margin + inner, y + line);
+    y += line + line / 4;
+    SetRect(&layout.edit, margin, y, margin + inner, y + editHeight);
+    y += editHeight + margin;
+    SetRect(&layout.cancel, margin + inner - buttonWidth, y, margin + inner, y + buttonHeight);
+    SetRect(&layout.ok, layout.cancel.left - margin / 2 - buttonWidth, y,
+            layout.cancel.left - margin / 2, y + buttonHeight);
+    layout.client.cx = inner + 2 * margin;
+    layout.client.cy = y + buttonHeight + margin;
+    return layout;
 }
 
 static HWND makeBox(InputBox *box, const char *title, const char *prompt, const char *initial)
 {
-    // The box's outer size is fixed; the controls are placed in its client area.
     RECT work = monitorWorkArea(MonitorFromWindow(hostMainWindow(), MONITOR_DEFAULTTOPRIMARY));
-    int x = work.left + (work.right - work.left - INPUT_BOX_WIDTH) / 2;
-    int y = work.top + (work.bottom - work.top - INPUT_BOX_HEIGHT) / 2;
-    HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, INPUT_BOX_CLASS, title,
-                                  WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, INPUT_BOX_WIDTH,
-                                  INPUT_BOX_HEIGHT, hostMainWindow(), NULL, boxInstance, NULL);
+    BoxLayout layout = layoutBox(box->font, prompt, work);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+    RECT frame = { 0, 0, layout.client.cx, layout.client.cy };
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    int x = work.left + (work.right - work.left - width) / 2;
+    int y = work.top + (work.bottom - work.top - height) / 2;
+    HWND window = CreateWindowExA(exStyle, INPUT_BOX_CLASS, title, style, x, y, width, height,
+                                  hostMainWindow(), NULL, boxInstance, NULL);
     if (!window)
         return NULL;
     box->window = window;
-    RECT client;
-    if (!GetClientRect(window, &client))
-        SetRect(&client, 0, 0, INPUT_BOX_WIDTH, INPUT_BOX_HEIGHT); // the frame's size, near enough
-    int width = client.right - 20;
-    addControl(window, "STATIC", prompt, SS_LEFT | SS_NOPREFIX, INPUT_PROMPT_ID, 10, 8, width,
-               16);
-    box->edit = addControl(window, "EDIT", initial, WS_TABSTOP | ES_AUTOHSCROLL, INPUT_EDIT_ID,
-                           10, 28, width, 22, WS_EX_CLIENTEDGE);
+    addControl(window, box->font, "STATIC", prompt, SS_LEFT | SS_NOPREFIX, INPUT_PROMPT_ID,
+               layout.prompt);
+    box->edit = addControl(window, box->font, "EDIT", initial, WS_TABSTOP | ES_AUTOHSCROLL,
+                           INPUT_EDIT_ID, layout.edit, WS_EX_CLIENTEDGE);
     SendMessageA(box->edit, EM_LIMITTEXT, INPUT_TEXT_MAX, 0);
-    int buttonTop = client.bottom - 32;
-    addControl(window, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, client.right - 170,
-               buttonTop, 75, 24);
-    addControl(window, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL,
-               client.right - 85, buttonTop, 75, 24);
+    addControl(window, box->font, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
+               layout.ok);
+    addControl(window, box->font, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL,
+               layout.cancel);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(box->edit);
@@ -164,8 +224,10 @@ bool hostAskText(const char *title, const char *prompt, const char *initial, int
     box.minimum = minimum;
     box.maximum = maximum;
     openBox = &box;
+    box.font = makeBoxFont();
     if (!makeBox(&box, title ? title : "", prompt ? prompt : "", initial ? initial : "")) {
         openBox = NULL;
+        DeleteObject(box.font); // leaves a stock font alone
         return false;
     }
     MSG message;
@@ -188,6 +250,7 @@ bool hostAskText(const char *title, const char *prompt, const char *initial, int
             box.state = BOX_CANCELLED;
     }
     DestroyWindow(box.window);
+    DeleteObject(box.font);
     openBox = NULL;
     if (box.state != BOX_OK)
         return false;

@@ -1,5 +1,6 @@
 // The slit: a small topmost tool window at the right edge of its monitor's work area that
-// holds plug-in windows. SLIT_MSG_DOCK makes a window its child, SLIT_MSG_UNDOCK gives it back
+// holds plug-in windows, in a column, or in several side by side where one would pass the
+// work area's height. SLIT_MSG_DOCK makes a window its child, SLIT_MSG_UNDOCK gives it back
 // as it was (parent, style, extended style, topmost state and position), SLIT_MSG_RELAYOUT
 // lays the column out again, as does a change of the screen or its work area. The slit shows
 // only while it holds a window.
@@ -69,6 +70,57 @@ static int extentOf(LONG low, LONG high)
     return extent < 0 ? 0 : extent > SLIT_MAX_EXTENT ? SLIT_MAX_EXTENT : (int)extent;
 }
 
+// The slit's window reaches down to the bottom of its monitor's work area, and only its top
+// part, as large as its windows need, is shown (its window region): the system keeps a docked
+// window's move or size loop inside the slit's client area, so the part not shown is the room a
+// docked window grows into.
+static SIZE shownSize;
+
+static void showOnly(SIZE size)
+{
+    if (size.cx == shownSize.cx && size.cy == shownSize.cy)
+        return;
+    HRGN shown = CreateRectRgn(0, 0, size.cx, size.cy);
+    if (shown && SetWindowRgn(slitWindow, shown, TRUE))
+        shownSize = size;
+    else if (shown)
+        DeleteObject(shown);
+}
+
+// The columns of docked windows: each as high as the work area allows; a window that does not
+// fit below the others starts the next column to the right. Answers the slit's size.
+static SIZE placeColumns(const int *widths, const int *heights, int room)
+{
+    SIZE size = { 0, 0 };
+    int first = 0;
+    int left = SLIT_PADDING;
+    while (first < dockedCount) {
+        // The column: from first, as many as fit (at least one).
+        int last = first, columnWidth = widths[first];
+        long long columnHeight = heights[first];
+        while (last + 1 < dockedCount &&
+               columnHeight + SLIT_GAP + heights[last + 1] <= room) {
+            last++;
+            columnHeight += SLIT_GAP + heights[last];
+            if (widths[last] > columnWidth)
+                columnWidth = widths[last];
+        }
+        int y = SLIT_PADDING;
+        for (int i = first; i <= last; i++) {
+            SetWindowPos(docked[i].window, NULL, left + (columnWidth - widths[i]) / 2, y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            y += heights[i] + SLIT_GAP;
+        }
+        left += columnWidth + SLIT_GAP;
+        if (columnHeight > size.cy)
+            size.cy = (LONG)(columnHeight > SLIT_MAX_EXTENT ? (long long)SLIT_MAX_EXTENT : columnHeight);
+        first = last + 1;
+    }
+    size.cx = dockedCount ? left - SLIT_GAP + SLIT_PADDING : 2 * SLIT_PADDING;
+    size.cy += 2 * SLIT_PADDING;
+    return size;
+}
+
 static void layoutSlit(void)
 {
     if (!slitWindow || layingOut)
@@ -80,37 +132,26 @@ static void layoutSlit(void)
             forget(i);
 
     int widths[HOST_MAX_DOCKED], heights[HOST_MAX_DOCKED];
-    int columnWidth = 0;
-    long long columnHeight = 0;
     for (int i = 0; i < dockedCount; i++) {
         RECT rect; // a window that gives no rectangle takes no room
         if (!GetWindowRect(docked[i].window, &rect))
             SetRectEmpty(&rect);
         widths[i] = extentOf(rect.left, rect.right);
         heights[i] = extentOf(rect.top, rect.bottom);
-        if (widths[i] > columnWidth)
-            columnWidth = widths[i];
-        columnHeight += heights[i] + (i ? SLIT_GAP : 0);
-    }
-
-    int y = SLIT_PADDING;
-    for (int i = 0; i < dockedCount; i++) {
-        SetWindowPos(docked[i].window, NULL, SLIT_PADDING + (columnWidth - widths[i]) / 2, y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        y += heights[i] + SLIT_GAP;
     }
 
     // The slit's monitor; the primary one while the slit lies on none (before it is first
     // placed, or when the screen it was on went away from under it).
     RECT work = monitorWorkArea(MonitorFromWindow(slitWindow, MONITOR_DEFAULTTOPRIMARY));
-    int width = columnWidth + 2 * SLIT_PADDING;
-    int height = (int)columnHeight + 2 * SLIT_PADDING;
-    int top = work.top + (work.bottom - work.top - height) / 2;
+    SIZE size = placeColumns(widths, heights, (int)(work.bottom - work.top) - 2 * SLIT_PADDING);
+    int top = work.top + ((int)(work.bottom - work.top) - size.cy) / 2;
     if (top < work.top)
         top = work.top;
+    int height = (int)(work.bottom - top) > size.cy ? (int)(work.bottom - top) : size.cy;
     UINT show = dockedCount ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
-    SetWindowPos(slitWindow, HWND_TOPMOST, work.right - width, top, width, height,
+    SetWindowPos(slitWindow, HWND_TOPMOST, work.right - size.cx, top, size.cx, height,
                  SWP_NOACTIVATE | show);
+    showOnly(size);
     InvalidateRect(slitWindow, NULL, TRUE);
     layingOut = false;
 }
@@ -216,6 +257,7 @@ static LRESULT onDestroy(void)
             giveBack(&entry);
     }
     slitWindow = NULL;
+    shownSize.cx = shownSize.cy = 0;
     return 0;
 }
 
@@ -223,9 +265,8 @@ static LRESULT onPaint(HWND window)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    if (GetClientRect(window, &client))
-        drawStyleGradient(dc, &client, hostStyle(), true);
+    RECT shown = { 0, 0, shownSize.cx, shownSize.cy };
+    drawStyleGradient(dc, &shown, hostStyle(), true);
     EndPaint(window, &paint);
     return 0;
 }

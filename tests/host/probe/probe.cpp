@@ -10,6 +10,7 @@
 //   dialogLoop    opens a modeless dialog and runs a loop until it is gone, dropping WM_QUIT
 //   spinLoop      runs a loop that never ends on its own, dropping WM_QUIT
 //   fault         writes through a null pointer in the window procedure
+//   menu          opens a menu with one text item, "Name the value", that sets the value
 //   askAtStop     the stop asks "Stop now?" (Yes/No) and writes the answer under hostprobe.answer:
 // The stop writes "yes" under hostprobe.stopped: before anything else.
 #include "host_api.h"
@@ -82,6 +83,16 @@ static void runSpinLoop(void)
     }
 }
 
+static void showMenu(void)
+{
+    char command[MAX_PATH + 8];
+    lstrcpyA(command, prefix);
+    lstrcatA(command, "set");
+    Menu *menu = MakeNamedMenu(prefix + 1, "hostprobe_IDMain", true);
+    MakeMenuItemString(menu, "Name the value", command, ReadString(rcPath, "hostprobe.value:", ""));
+    ShowMenu(menu);
+}
+
 static void onCommand(HWND window, const char *text)
 {
     size_t length = strlen(prefix);
@@ -96,6 +107,8 @@ static void onCommand(HWND window, const char *text)
         runSpinLoop();
     else if (_stricmp(word, "fault") == 0)
         *nowhere = 1;
+    else if (_stricmp(word, "menu") == 0)
+        showMenu();
     else if (_stricmp(word, "askAtStop") == 0)
         askAtStop = true;
 }
