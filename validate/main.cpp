@@ -42,20 +42,21 @@ static void usage(FILE *out)
             DEFAULT_TIMEOUT_SECONDS);
 }
 
-// The report goes to the console as it grows, and to the log when there is one.
+// The report goes to the console as it grows, and to the log at the end: a checks' folder
+// may be the log's, and a check that sees its files change would take them for the plug-in's.
 struct Report {
-    FILE *log;
+    FILE       *log;
+    std::string logText;
     void line(const std::string &text)
     {
         printf("%s\n", text.c_str());
         fflush(stdout);
-        if (log)
-            fprintf(log, "%s\n", text.c_str());
+        logOnly(text);
     }
     void logOnly(const std::string &text)
     {
         if (log)
-            fprintf(log, "%s\n", text.c_str());
+            logText += text + "\n";
     }
 };
 
@@ -170,7 +171,7 @@ int main(int argc, char **argv)
         usage(stderr);
         return 2;
     }
-    Report report = { NULL };
+    Report report = { NULL, "" };
     if (!logPath.empty()) {
         report.log = fopen(logPath.c_str(), "w");
         if (!report.log) {
@@ -215,7 +216,10 @@ int main(int argc, char **argv)
         }
     }
     report.line(status == 0 ? "Result:   every check passed" : "Result:   NOT PASSED");
-    if (report.log && fclose(report.log) != 0) {
+    if (report.log &&
+        (fwrite(report.logText.data(), 1, report.logText.size(), report.log) !=
+             report.logText.size() ||
+         fclose(report.log) != 0)) {
         fprintf(stderr, "quenmoor-validate: the log %s was not written whole\n", logPath.c_str());
         return 2;
     }
