@@ -72,6 +72,44 @@ sdk_prepare() {
     done
 }
 
+# In the Wine session: the small plug-in linked by lld-link against quenmoor.lib, started in
+# the reference host with --trace; each of its calls must arrive with its arguments as made.
+sdk_host_calls() { # ARCH
+    local arch=$1 loader host dll trace name pid i
+    loader=$(wine_loader "$arch")
+    host=$ROOT/build/$arch/host/quenmoor.exe
+    dll=$SDK_CHECK/msvc/host_calls-$arch.dll
+    trace=$SDK_CHECK/msvc/trace-$arch.txt
+    name=qx-sdk-check-$$-$arch
+    say "the plug-in linked against the $arch quenmoor.lib, in the host with --trace"
+    "$loader" "$host" --trace --no-slit --name "$name" "$(wine_path "$dll")" \
+        >/dev/null 2>"$trace" </dev/null &
+    pid=$!
+    # Its last call, or the host's end (a plug-in it could not load).
+    for ((i = 0; i < 600; i++)); do
+        grep -q '^MakeMenuItem(' "$trace" && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    "$loader" "$host" --name "$name" --send @QXQuit >/dev/null 2>&1 </dev/null
+    wait "$pid" || true
+    sed -i 's/\r$//' "$trace"  # a Windows program's line ends
+    local expected=(
+        '^GetQXWnd\(\) -> [0-9A-Fa-f]+$'
+        '^GetQXVersion\(\) -> "'
+        '^ReadInt\("host_calls\.rc", "calls\.count:", 7\) -> 7$'
+        '^MakeNamedMenu\("calls", "calls_IDMain", true\) -> [0-9A-Fa-f]+$'
+        '^MakeMenuItem\([0-9A-Fa-f]+, "Again", "@calls\.again", true\)$'
+    ) line missing=()
+    for line in "${expected[@]}"; do
+        grep -Eq "$line" "$trace" || missing+=("$line")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "sdk: the host traced no line like ${missing[*]}; it traced:" >&2
+    sed 's/^/    /' "$trace" >&2
+    return 1
+}
+
 # In the Wine session: the validator on the DLLs the SDK built, their tables and every
 # conformance check, each check in a process of its own; each report is kept beside its DLL.
 sdk_conformance() {
@@ -81,6 +119,7 @@ sdk_conformance() {
         say "checking $(basename "$dll") for $arch as the SDK built it: quenmoor-validate"
         "$(wine_loader "$arch")" "$ROOT/build/$arch/tests/conformance/quenmoor-validate.exe" \
             --log "$(wine_path "${dll%.dll}-validate.txt")" "$(wine_path "$dll")" || status=1
+        sdk_host_calls "$arch" || status=1
     done
     return $status
 }

@@ -76,10 +76,11 @@ extern "C" {
 
 // The settings file's full path, in path (MAX_PATH bytes), for the file name fileName of the
 // plug-in module: the host decides where its plug-ins' settings live. TRUE when path holds the
-// whole path; FALSE, with path empty, when the host has none for it. Optional: a host may lack
-// it, so a plug-in looks it up by name at run time (GetProcAddress of the host's module,
-// GetModuleHandle(NULL)) and, without it, uses the file of that name beside its own module.
-// A plug-in writes its settings only there.
+// whole path; FALSE when the host has none for it (the reference host then leaves path empty).
+// Terminate path at its last byte before using it. Optional: a host may lack it, so a plug-in
+// looks it up by name at run time (GetProcAddress of the host's module, GetModuleHandle(NULL))
+// and, without it, uses the file of that name beside its own module. A plug-in writes its
+// settings only there.
 typedef BOOL (*FindRCFileFn)(char *path, const char *fileName, HINSTANCE module);
 
 // The host's main window: the owner of a plug-in's message boxes and where it sends

@@ -1,11 +1,12 @@
-# Links a small DLL that calls host functions (host_calls.cpp) with lld-link, an MSVC-style
+# Links a small plug-in that calls host functions (host_calls.cpp) with lld-link, an MSVC-style
 # linker, against an unpacked SDK's quenmoor.lib, and checks its import table: one DLL,
-# quenmoor.exe, and exactly the functions called, each under its plain name.
+# quenmoor.exe, and exactly the functions called, each under its plain name. The DLL is
+# WORK/host_calls-ARCH.dll.
 #   cmake -DSDK=<unpacked SDK> -DARCH=x86|x64 -DWORK=<folder> -P check_msvc_import_lib.cmake
 # The object is compiled by clang against the mingw-w64 headers (there are no others here);
 # it is COFF as cl.exe writes it, and no C runtime is linked.
 cmake_minimum_required(VERSION 3.25)
-set(expected GetQXVersion GetQXWnd MakeMenuItem MakeNamedMenu ReadInt SetTransparency WriteString)
+set(expected GetQXVersion GetQXWnd MakeMenuItem MakeNamedMenu ReadInt)
 
 if(ARCH STREQUAL "x86")
   set(triple i686-w64-mingw32)
@@ -37,7 +38,8 @@ endfunction()
 run("compiling host_calls.cpp" ${CLANG} --target=${triple} -O1 -fno-exceptions -DQXSDK_PLUGIN
     -I${SDK}/include -c ${CMAKE_CURRENT_LIST_DIR}/host_calls.cpp -o ${object})
 run("lld-link" ${LLD_LINK} /nologo /dll /noentry /nodefaultlib /machine:${machine}
-    /export:callHost /out:${dll} ${object} ${library})
+    /export:beginPluginEx /export:beginPlugin /export:endPlugin /export:pluginInfo
+    /out:${dll} ${object} ${library})
 run("reading the import table" ${READOBJ} --coff-imports ${dll})
 
 # Import {
