@@ -1,5 +1,7 @@
 // After a quit, a plug-in's stop may still ask the user something: the box it shows stays up
-// until the user answers it with the keyboard. Injects input, so it holds the display lock.
+// until the user answers it with the keyboard; and the host's input box at high DPI. Injects
+// input and reads the screen, so it holds the display lock (QX_SHOT_DIR: see captures.h).
+#include "captures.h"
 #include "input.h"
 #include "probe_fixture.h"
 
@@ -69,72 +71,19 @@ struct SystemDpi {
     }
 };
 
-struct Pixels {
-    RECT             area; // on the screen
-    std::vector<DWORD> rgb;  // 0x00RRGGBB, row by row
-    DWORD at(int x, int y) const
-    {
-        return rgb[(size_t)(y - area.top) * (area.right - area.left) + (x - area.left)];
-    }
-};
-
-Pixels capture(const RECT &area)
+bool dark(COLORREF colour)
 {
-    Pixels pixels;
-    pixels.area = area;
-    int width = area.right - area.left, height = area.bottom - area.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = NULL;
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    pixels.rgb.assign((const DWORD *)bits, (const DWORD *)bits + (size_t)width * height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
-    return pixels;
+    return GetRValue(colour) < 96 && GetGValue(colour) < 96 && GetBValue(colour) < 96;
 }
 
-// A 32-bit BMP of the pixels, to look at (the last one is left in the test host's folder).
-void saveBitmap(const Pixels &pixels, const std::string &path)
-{
-    int width = pixels.area.right - pixels.area.left, height = pixels.area.bottom - pixels.area.top;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = -height;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + (DWORD)pixels.rgb.size() * 4;
-    std::string data((const char *)&file, sizeof file);
-    data.append((const char *)&info, sizeof info);
-    data.append((const char *)pixels.rgb.data(), pixels.rgb.size() * 4);
-    writeFile(path, data);
-}
-
-bool dark(DWORD rgb)
-{
-    return ((rgb >> 16) & 0xFF) < 96 && ((rgb >> 8) & 0xFF) < 96 && (rgb & 0xFF) < 96;
-}
-
-// The box of the dark pixels (text) within inner; empty when there are none.
-RECT inkIn(const Pixels &pixels, const RECT &inner)
+// The box of the dark pixels (text) within inner, in screen coordinates, of a capture of area;
+// empty when there are none.
+RECT inkIn(const Capture &pixels, const RECT &area, const RECT &inner)
 {
     RECT ink = { inner.right, inner.bottom, inner.left, inner.top };
     for (int y = inner.top; y < inner.bottom; y++)
         for (int x = inner.left; x < inner.right; x++)
-            if (dark(pixels.at(x, y))) {
+            if (dark(pixelAt(pixels, x - area.left, y - area.top))) {
                 ink.left = x < ink.left ? x : ink.left;
                 ink.top = y < ink.top ? y : ink.top;
                 ink.right = x + 1 > ink.right ? x + 1 : ink.right;
@@ -201,14 +150,14 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
             GetClassNameA(control, kind, sizeof kind);
             return _stricmp(kind, "Edit") == 0;
         };
-        Pixels pixels;
+        Capture pixels = {};
         EXPECT_TRUE(eventually([&] {
-            pixels = capture(client);
+            pixels = captureScreen(client);
             for (HWND control : controls) {
                 RECT inner = clientOnScreen(control), common;
                 if (!IntersectRect(&common, &inner, &client))
                     return false;
-                RECT ink = inkIn(pixels, common);
+                RECT ink = inkIn(pixels, client, common);
                 if (!isField(control) && ink.top >= ink.bottom)
                     return false;
             }
@@ -234,13 +183,12 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
                 InflateRect(&inner, -3, -3); // a button's text, inside its frame
             if (!IntersectRect(&inner, &inner, &client))
                 continue;
-            RECT ink = inkIn(pixels, inner);
+            RECT ink = inkIn(pixels, client, inner);
             ASSERT_LT(ink.top, ink.bottom) << "no text shown";
             EXPECT_LT(ink.bottom, inner.bottom) << "the text reaches the control's bottom";
             EXPECT_GE(ink.bottom - ink.top, (int)(dpi / 16)) << "a text too small for the DPI";
         }
-        if (dpi == 192)
-            saveBitmap(pixels, exeFolder() + "\\input-box-192.bmp");
+        saveShot(pixels, "input-box-" + std::to_string(dpi));
         PostMessageA(box, WM_CLOSE, 0, 0);
         EXPECT_EQ(quitHostProgram(), 0);
     }

@@ -65,7 +65,8 @@ TEST_F(ProbeTest, ALogoffStopsThePluginsAndSavesBeforeTheProcessEnds)
         } else {
             EXPECT_EQ(readFile(probeSettingsPath()), original);
             EXPECT_NE(output.find("settings not saved, the file " + probeSettingsPath() +
-                                  " could not be written: hostprobe.value, hostprobe.stopped"),
+                                  " could not be written (another program holds the file): "
+                                  "hostprobe.value, hostprobe.stopped"),
                       std::string::npos)
                 << output;
         }
@@ -95,28 +96,30 @@ TEST_F(ProbeTest, AQuitEndsTheHostWhenAPluginsOwnLoopThrowsItAway)
     }
 }
 
-// A plug-in faults, in its start or in its window procedure: the host names the DLL and where,
-// stops the plug-ins started before it, saves their settings and exits with status 3.
+// A plug-in faults, in its start, its window procedure or its stop: the host names the DLL and
+// where, stops the other plug-ins, saves their settings and exits with status 3.
 TEST_F(ProbeTest, AFaultingPluginIsNamedAndTheOthersAreStoppedAndSaved)
 {
     std::string good = probeCopy(testPath("good"), "goodprobe");
     const struct {
         const char *what;
         std::string faulting;  // the DLL that faults
-        std::string command;   // sent once the host runs; empty: the fault is in the start
+        std::vector<std::string> commands; // sent once the host runs; none: in the start
         const char *where;
     } cases[] = {
-        { "in beginPluginEx", probePath("faulty"), "", "faulted in beginPluginEx" },
-        { "in the window procedure", probePath(), "@hostprobe.fault",
+        { "in beginPluginEx", probePath("faulty"), {}, "faulted in beginPluginEx" },
+        { "in the window procedure", probePath(), { "@hostprobe.fault" },
           "faulted in its window procedure, handling message 10901" },
+        { "in endPlugin", probePath(), { "@hostprobe.faultAtStop", HOST_COMMAND_QUIT },
+          "faulted in endPlugin" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeFile(probeSettingsPath("goodprobe"), ""));
         // The good plug-in keeps a change that the fault must not lose: it writes it in its stop.
-        ASSERT_TRUE(startProbeHost("", { good, c.faulting }, c.command.empty() ? 0 : 2));
-        if (!c.command.empty())
-            sendToHostProgram(c.command);
+        ASSERT_TRUE(startProbeHost("", { good, c.faulting }, c.commands.empty() ? 0 : 2));
+        for (const std::string &command : c.commands)
+            sendToHostProgram(command);
         EXPECT_EQ(hostExitCode(), 3);
         std::string output = readFile(hostOutput);
         EXPECT_NE(output.find("quenmoor: the plug-in " + c.faulting + " " + c.where),

@@ -5,6 +5,7 @@
 //
 // With QX_SHOT_DIR set (a Windows path, e.g. Z:\tmp\shots), every capture is also written
 // there as a BMP, to be looked at.
+#include "captures.h"
 #include "plugin_fixture.h"
 
 #include <limits.h>
@@ -30,96 +31,6 @@ const int WINDOW_Y = 420;
 int insetFor(bool border)
 {
     return EDGE_INSET + TEXT_MARGIN + (border ? BORDER_WIDTH : 0);
-}
-
-struct Capture {
-    int width;
-    int height;
-    std::vector<COLORREF> pixels;   // rows top to bottom
-};
-
-COLORREF pixelAt(const Capture &capture, int x, int y)
-{
-    return capture.pixels[(size_t)y * capture.width + x];
-}
-
-// A top-down 32-bit DIB section selected into a memory DC; its pixels are 0x00RRGGBB.
-struct Canvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ oldBitmap;
-    const DWORD *bits;
-    int width;
-    int height;
-};
-
-Canvas makeCanvas(int width, int height)
-{
-    Canvas canvas = {};
-    canvas.width = width;
-    canvas.height = height;
-    canvas.dc = CreateCompatibleDC(NULL);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = NULL;
-    canvas.bitmap = CreateDIBSection(canvas.dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    canvas.bits = (const DWORD *)bits;
-    canvas.oldBitmap = SelectObject(canvas.dc, canvas.bitmap);
-    return canvas;
-}
-
-// The canvas's pixels; the canvas is gone afterwards.
-Capture takeCanvas(Canvas *canvas)
-{
-    GdiFlush();
-    Capture capture = { canvas->width, canvas->height, {} };
-    for (int i = 0; canvas->bits && i < canvas->width * canvas->height; i++) {
-        DWORD p = canvas->bits[i];
-        capture.pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
-    SelectObject(canvas->dc, canvas->oldBitmap);
-    DeleteObject(canvas->bitmap);
-    DeleteDC(canvas->dc);
-    *canvas = Canvas();
-    return capture;
-}
-
-void saveShot(const Capture &capture, const std::string &name)
-{
-    const char *folder = getenv("QX_SHOT_DIR");
-    if (!folder || !*folder || capture.width <= 0)
-        return;
-    std::string path = std::string(folder) + "\\" + name + ".bmp";
-    int rowBytes = (capture.width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof info;
-    info.biWidth = capture.width;
-    info.biHeight = -capture.height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + rowBytes * capture.height;
-    std::string data((const char *)&file, sizeof file);
-    data.append((const char *)&info, sizeof info);
-    for (int y = 0; y < capture.height; y++) {
-        std::string row(rowBytes, '\0');
-        for (int x = 0; x < capture.width; x++) {
-            COLORREF c = pixelAt(capture, x, y);
-            row[x * 3] = (char)GetBValue(c);
-            row[x * 3 + 1] = (char)GetGValue(c);
-            row[x * 3 + 2] = (char)GetRValue(c);
-        }
-        data += row;
-    }
-    writeFile(path, data);
 }
 
 // What the window shows now, read back through its device context.

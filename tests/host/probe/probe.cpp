@@ -10,6 +10,7 @@
 //   dialogLoop    opens a modeless dialog and runs a loop until it is gone, dropping WM_QUIT
 //   spinLoop      runs a loop that never ends on its own, dropping WM_QUIT
 //   fault         writes through a null pointer in the window procedure
+//   faultAtStop   the stop does that, after its write
 //   menu          opens a menu with one text item, "Name the value", that sets the value
 //   askAtStop     the stop asks "Stop now?" (Yes/No) and writes the answer under hostprobe.answer:
 // The stop writes "yes" under hostprobe.stopped: before anything else.
@@ -25,6 +26,7 @@ static HWND      probeWindow;
 static char      rcPath[MAX_PATH];
 static char      prefix[MAX_PATH + 2]; // "@NAME."
 static bool      askAtStop;
+static bool      faultAtStop;
 static const UINT probeMessages[] = { HOST_MSG_COMMAND, 0 };
 static int *volatile nowhere; // null: a write through it faults
 
@@ -109,6 +111,8 @@ static void onCommand(HWND window, const char *text)
         *nowhere = 1;
     else if (_stricmp(word, "menu") == 0)
         showMenu();
+    else if (_stricmp(word, "faultAtStop") == 0)
+        faultAtStop = true;
     else if (_stricmp(word, "askAtStop") == 0)
         askAtStop = true;
 }
@@ -155,6 +159,8 @@ extern "C" int beginPlugin(HINSTANCE instance)
 extern "C" void endPlugin(HINSTANCE instance)
 {
     WriteString(rcPath, "hostprobe.stopped:", "yes");
+    if (faultAtStop)
+        *nowhere = 1;
     if (askAtStop) {
         int answer = MessageBoxA(NULL, "Stop now?", "hostprobe", MB_YESNO | MB_TOPMOST);
         WriteString(rcPath, "hostprobe.answer:",
