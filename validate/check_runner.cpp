@@ -142,7 +142,7 @@ CheckResult runCheck(const std::string &host, const std::string &dll, const std:
         return result;
     }
     const std::string running = "[ RUN      ] " + check;
-    bool inside = false, passed = false, failed = false;
+    bool inside = false, passed = false, failed = false, skipped = false;
     std::string crash;
     for (const std::string &line : linesOf(run.output)) {
         if (startsWith(line, "crash: ")) {
@@ -151,6 +151,9 @@ CheckResult runCheck(const std::string &host, const std::string &dll, const std:
             inside = true;
         } else if (startsWith(line, "[       OK ] ")) {
             passed = inside;
+            inside = false;
+        } else if (startsWith(line, "[  SKIPPED ] ")) {
+            skipped = skipped || inside;
             inside = false;
         } else if (startsWith(line, "[  FAILED  ] ")) {
             failed = failed || inside;
@@ -169,6 +172,8 @@ CheckResult runCheck(const std::string &host, const std::string &dll, const std:
     } else if (passed && run.exitCode == 0) {
         result.verdict = CHECK_PASSED;
         result.seen.clear();
+    } else if (skipped && run.exitCode == 0) {
+        result.verdict = CHECK_SKIPPED;
     } else if (failed) {
         result.verdict = CHECK_FAILED;
         // A fault the system swallowed (in a timer callback, under the message dispatch) is a

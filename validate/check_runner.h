@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-enum Verdict { CHECK_PASSED, CHECK_FAILED, CHECK_CRASHED, CHECK_TIMED_OUT };
+// A skipped check could not run here (it says why) and counts against nothing.
+enum Verdict { CHECK_PASSED, CHECK_SKIPPED, CHECK_FAILED, CHECK_CRASHED, CHECK_TIMED_OUT };
 
 struct CheckResult {
     std::string              name;      // "Conformance.StartsWithNoSlitAndWithOne"

@@ -104,6 +104,7 @@ static const char *verdictWord(Verdict verdict)
 {
     switch (verdict) {
     case CHECK_PASSED:    return "passed ";
+    case CHECK_SKIPPED:   return "skipped";
     case CHECK_FAILED:    return "FAILED ";
     case CHECK_CRASHED:   return "CRASHED";
     case CHECK_TIMED_OUT: return "TIMEOUT";
@@ -200,7 +201,7 @@ int main(int argc, char **argv)
                         ", each in a process of its own, ended after " +
                         std::to_string(timeoutSeconds) + " s");
             report.line("");
-            int counts[4] = { 0, 0, 0, 0 };
+            int counts[5] = { 0, 0, 0, 0, 0 };
             for (const std::string &check : checks) {
                 CheckResult result = runCheck(host, facts.path, check, timeoutSeconds * 1000);
                 counts[result.verdict]++;
@@ -209,10 +210,11 @@ int main(int argc, char **argv)
             report.line("");
             report.line(std::to_string(checks.size()) + " checks: " +
                         std::to_string(counts[CHECK_PASSED]) + " passed, " +
+                        std::to_string(counts[CHECK_SKIPPED]) + " skipped, " +
                         std::to_string(counts[CHECK_FAILED]) + " failed, " +
                         std::to_string(counts[CHECK_CRASHED]) + " crashed, " +
                         std::to_string(counts[CHECK_TIMED_OUT]) + " timed out");
-            status = counts[CHECK_PASSED] == (int)checks.size() ? 0 : 1;
+            status = counts[CHECK_PASSED] + counts[CHECK_SKIPPED] == (int)checks.size() ? 0 : 1;
         }
     }
     report.line(status == 0 ? "Result:   every check passed" : "Result:   NOT PASSED");

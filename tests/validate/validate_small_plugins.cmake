@@ -37,7 +37,7 @@ set(cases
   "correct ~ CC ~  ~ 0 ~ ^Result: +every check passed$ ~ ^ +GetQXWnd, MakeSticky, RemoveSticky$ ~ NOT ~ ^(FAILED|CRASHED|TIMEOUT) "
   "correct, in wide texts ~ CC ~ -DSMALL_WIDE ~ 0 ~ ^Result: +every check passed$ ~ NOT ~ ^(FAILED|CRASHED|TIMEOUT) "
   "a timer left running ~ CC ~ -DSMALL_TIMER_LEFT_RUNNING ~ 1 ~ ^(FAILED|CRASHED) +Conformance\\.NoTimerOutlivesTheStopAndNothingCallsTheUnloadedModule  ~ ^passed +Conformance\\.ExportsTheFourFunctions ~ ^Result: +NOT PASSED$"
-  "a fault in beginPluginEx ~ CC ~ -DSMALL_FAULT_AT_START ~ 1 ~ ^CRASHED +Conformance\\.StartsWithNoSlitAndWithOne .*: access violation \\(C0000005\\) at small\\.dll\\+0x[0-9a-f]+, writing 0x0$ ~ ^passed +Conformance\\.ExportsTheFourFunctions ~ ^[0-9]+ checks: [0-9]+ passed, 0 failed, [0-9]+ crashed, 0 timed out$"
+  "a fault in beginPluginEx ~ CC ~ -DSMALL_FAULT_AT_START ~ 1 ~ ^CRASHED +Conformance\\.StartsWithNoSlitAndWithOne .*: access violation \\(C0000005\\) at small\\.dll\\+0x[0-9a-f]+, writing 0x0$ ~ ^passed +Conformance\\.ExportsTheFourFunctions ~ ^[0-9]+ checks: [0-9]+ passed, [0-9]+ skipped, 0 failed, [0-9]+ crashed, 0 timed out$"
   "endPlugin not exported ~ CC ~ -DSMALL_NO_END_PLUGIN ~ 1 ~ ^Not checked: small\\.dll is no plug-in: it does not export endPlugin: ~ NOT ~ ^Checks: "
   "the other architecture ~ OTHER_CC ~  ~ 1 ~ ^Not checked: small\\.dll is an x(86|64) DLL, and this validator checks x(86|64) DLLs: check it with the x(86|64) validator ~ ^Kind: +x(86|64) DLL$"
   "a text file ~ text ~  ~ 1 ~ ^Not checked: small\\.dll is no Windows DLL: ~ ^Kind: +no Windows module$"
