@@ -11,6 +11,7 @@
 #include "memory_use.h"
 #include "module_imports.h"
 #include "plugin_session.h"
+#include "settings_costs.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -38,10 +39,16 @@ struct Repetitions {
     int countedPaints;   // paints whose GDI objects are counted
     int rounds;          // blocks of commands, of reloads
     int perRound;        // commands (an even number), reloads per block
+    int writeTurns;      // turns of settings writes, the store's and by hand
+    int writesPerTurn;   // writes of each per turn
+    int heldCommands;    // commands (an even number) while the settings file is held
 };
 
-static const Repetitions fullRun = { 3, 101, 5000, 1000, 7, 100 };
-static const Repetitions quickRun = { 1, 9, 500, 100, 3, 20 };
+static const Repetitions fullRun = { 3, 101, 5000, 1000, 7, 100, 41, 20, 20 };
+static const Repetitions quickRun = { 1, 9, 500, 100, 3, 20, 9, 10, 20 };
+
+static const double WRITE_RATIO_TARGET = 1.25;
+static const double HELD_STALL_TARGET_MS = 100;
 
 static const double PAINT_TIMEOUT = 5.0; // seconds a first paint may take before we give up
 
@@ -64,6 +71,8 @@ struct Figures {
     Samples paintRatio;
     Samples commandRate, reloadRate;     // per second
     double  opensPerCommand, opensPerReload; // settings file opens, over all of them
+    Samples storeWrite, handWrite, writeRatio; // seconds per write, store over by hand
+    double  heldStall;                   // seconds the host's window did not answer at most
     double  gdiPerPaint;
     int     gdiCounted;
     std::vector<std::string> gdiUncounted;
@@ -403,8 +412,21 @@ static void printReport(const Paths &paths, const Repetitions &reps, const Figur
            sampleMedian(f.reloadRate), sampleMin(f.reloadRate), sampleMax(f.reloadRate),
            reps.rounds, reps.perRound);
     printf("files   settings file opens per reload %.2f (target <= 1: %s), per command %.2f "
-           "(a write reads the file afresh in the writers' turn, then replaces it)\n",
+           "(a write reads the file only when another writer or an edit has changed it, then "
+           "replaces it)\n",
            f.opensPerReload, verdict(f.opensPerReload <= 1.0), f.opensPerCommand);
+    double writeRatio = sampleMedian(f.writeRatio);
+    printf("write   one key: the store %.3f ms (%.3f .. %.3f), by hand (temporary file, write, "
+           "flush, rename) %.3f ms; ratio, turn by turn: %.3f (%.3f .. %.3f) (target <= %.2f: "
+           "%s), %d x %d\n",
+           sampleMedian(f.storeWrite) * 1e3, sampleMin(f.storeWrite) * 1e3,
+           sampleMax(f.storeWrite) * 1e3, sampleMedian(f.handWrite) * 1e3, writeRatio,
+           sampleMin(f.writeRatio), sampleMax(f.writeRatio), WRITE_RATIO_TARGET,
+           verdict(writeRatio <= WRITE_RATIO_TARGET), reps.writeTurns, reps.writesPerTurn);
+    printf("held    the longest the host's window did not answer during %d commands while "
+           "another program held the settings file: %.1f ms (target <= %.0f: %s)\n",
+           reps.heldCommands, f.heldStall * 1e3, HELD_STALL_TARGET_MS,
+           verdict(f.heldStall * 1e3 <= HELD_STALL_TARGET_MS));
     printf("gdi     objects created per paint: %s over %d paints, counted through the plug-in's "
            "imports of GDI32's creation functions (it imports %d of them) and the host's "
            "CreateStyleFont (target 0: %s)\n",
@@ -429,6 +451,8 @@ static void printSummary(const Figures &f)
     printf("commands_per_s %s %.0f\n", BENCH_ARCH, sampleMedian(f.commandRate));
     printf("reloads_per_s %s %.0f\n", BENCH_ARCH, sampleMedian(f.reloadRate));
     printf("file_opens_per_reload %s %.2f\n", BENCH_ARCH, f.opensPerReload);
+    printf("settings_write_ratio %s %.3f\n", BENCH_ARCH, sampleMedian(f.writeRatio));
+    printf("held_file_stall_ms %s %.1f\n", BENCH_ARCH, f.heldStall * 1e3);
     printf("gdi_objects_per_paint %s %s\n", BENCH_ARCH, gdiText(f.gdiPerPaint).c_str());
     printf("dll_bytes %s %lld\n", BENCH_ARCH, f.dllBytes);
     printf("added_kib %s %.0f\n", BENCH_ARCH, sampleMedian(f.pluginAdded));
@@ -452,7 +476,14 @@ static void measure(const Paths &paths, const Repetitions &reps, Figures *figure
 
     measureHostRequests(true, paths, reps, &figures->commandRate, &figures->opensPerCommand);
     measureHostRequests(false, paths, reps, &figures->reloadRate, &figures->opensPerReload);
+    std::string settings = paths.settingsFolder + "\\" + paths.name + ".rc";
+    if (!measureHeldFileStall(settings, paths.valueCommand.c_str(), reps.heldCommands,
+                              &figures->heldStall))
+        fail("the commands while the settings file was held did not all land", settings);
     pluginStop();
+    measureSettingsWrite(paths.settingsFolder, paths.sampleSettings, paths.keyPrefix + "xpos:",
+                         reps.writeTurns, reps.writesPerTurn, &figures->storeWrite,
+                         &figures->handWrite, &figures->writeRatio);
 }
 
 static int usage(void)

@@ -17,6 +17,12 @@ HostOptions hostOptions; // set by hostCoreStart
 
 static bool running;
 
+// A settings file held since before the plug-ins' first read can be read now: they reload.
+static void reloadOnceFree(void)
+{
+    hostPostReload();
+}
+
 BOOL hostExecuteWithShell(HWND owner, const char *verb, const char *program,
                           const char *arguments, const char *directory, int show)
 {
@@ -62,6 +68,7 @@ bool hostCoreStart(HINSTANCE instance, const HostOptions *options)
         mainWindowStop();
         return false;
     }
+    hostSettingsSetReloadAction(reloadOnceFree);
     running = true;
     return true;
 }
@@ -71,6 +78,7 @@ void hostCoreStop(void)
     if (!running)
         return;
     hostSettingsStop(); // after the plug-ins' last writes: names what could not be saved
+    hostSettingsSetReloadAction(NULL);
     inputBoxUnregister();
     slitUnregister();
     mainWindowStop();

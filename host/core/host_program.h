@@ -111,6 +111,12 @@ const char *hostWatchedSettingsFile(void);
 // needs the file or folder to exist.
 bool ansiPathOf(const wchar_t *path, char *ansi, size_t size);
 
+// One try to write the settings the store keeps (another program held their file), waiting up
+// to turnMs for another writer's turn and answering messages sent to this thread meanwhile;
+// answers how many settings stay kept, which later tries and the stop still try. For a
+// session's end or a plug-in that faulted: save what can be saved now. Any thread.
+int hostSettingsSaveNow(DWORD turnMs);
+
 // Dispatches whatever is queued for this thread, without waiting.
 void hostPumpMessages(void);
 

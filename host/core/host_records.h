@@ -85,11 +85,15 @@ struct HostSettingsRecord {
     int readsFromLastContent; // reads of a file that could not be opened, answered from the
                               // content last read from it
     int notSavedAtStop;       // settings still kept when the host stopped
+    int retries;              // tries of kept writes by the store's own thread, per file
 };
 
 extern HostSettingsRecord hostSettingsRecord; // read only
 // Settings the store keeps and has not yet written, over all files.
 int hostSettingsPendingCount(void);
+// The store's last line on stderr (a write kept and why, kept writes saved, a file held at its
+// first read); empty when there was none.
+void hostSettingsLastReport(char *buffer, size_t size);
 
 // The copy of the tree the last ShowMenu showed (submenus point into the copy), or null.
 const Menu *hostLastMenu(void);

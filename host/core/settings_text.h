@@ -18,6 +18,10 @@ bool settingsKeyIsWritable(const char *key);
 // the text is kept. A key that is not writable leaves the text as it is.
 std::string settingsWithValue(const std::string &text, const char *key, const char *value);
 
+// What a read gets back after a write of value: its CR and LF as spaces, its leading blanks
+// gone.
+std::string settingsValueAsRead(const char *value);
+
 // Optional sign and decimal digits, saturating at the int range (hostParseInt); true or false
 // in any letter case. Trailing blanks are allowed; anything else answers false and leaves
 // *result alone.

@@ -68,7 +68,8 @@ TEST_F(ProbeTest, ALogoffStopsThePluginsAndSavesBeforeTheProcessEnds)
         } else {
             EXPECT_EQ(readFile(probeSettingsPath()), original);
             EXPECT_NE(output.find("settings not saved, the file " + probeSettingsPath() +
-                                  " could not be written: hostprobe.value, hostprobe.stopped"),
+                                  " could not be written (another program holds the file): "
+                                  "hostprobe.value, hostprobe.stopped"),
                       std::string::npos)
                 << output;
         }

@@ -211,11 +211,20 @@ static int writeAsASecondHost(void)
 }
 QX_HELPER_MODE(WRITER_MODE, writeAsASecondHost);
 
+// One of them names the file by its long name, the other by its short (8.3) one, as the host
+// itself hands out for folders the ANSI code page cannot name: one file, one turn.
 TEST_F(PluginTest, TwoHostsWritingOneFileLoseNothing)
 {
-    const std::string path = settingsPath();
+    const std::string folder = testPath("Shared Settings Folder");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    const std::string longName = folder + "\\shared settings file.rc";
     const std::string head = "# shared by two hosts\r\n";
-    writeSettings(head + "qxsdk.windowText: kept\r\n");
+    ASSERT_TRUE(writeFile(longName, head + "qxsdk.windowText: kept\r\n"));
+    char shortName[MAX_PATH];
+    DWORD n = GetShortPathNameA(longName.c_str(), shortName, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    ASSERT_STRCASENE(shortName, longName.c_str());
+    const std::string paths[2] = { longName, shortName };
     char goName[64];
     snprintf(goName, sizeof goName, "qx-two-hosts-go-%lu", GetCurrentProcessId());
     HANDLE go = CreateEventA(NULL, TRUE, FALSE, goName);
@@ -230,7 +239,7 @@ TEST_F(PluginTest, TwoHostsWritingOneFileLoseNothing)
         ready[h] = CreateEventA(NULL, TRUE, FALSE, readyName);
         ASSERT_NE(ready[h], (HANDLE)NULL);
         const HelperArguments arguments = {
-            { "QX_SHARED_FILE", path },
+            { "QX_SHARED_FILE", paths[h] },
             { "QX_KEY_PREFIX", prefixes[h] },
             { "QX_COUNTS_FILE", testPath(std::string(prefixes[h]) + ".counts") },
             { "QX_GO", goName },
@@ -249,7 +258,7 @@ TEST_F(PluginTest, TwoHostsWritingOneFileLoseNothing)
     CloseHandle(ready[0]);
     CloseHandle(ready[1]);
 
-    std::string text = readSettings();
+    std::string text = readFile(longName);
     int lost = 0;
     for (const char *prefix : prefixes)
         for (int i = 0; i < HOSTS_WRITES; i++)
@@ -259,13 +268,15 @@ TEST_F(PluginTest, TwoHostsWritingOneFileLoseNothing)
     EXPECT_EQ(lost, 0) << "of " << 2 * HOSTS_WRITES << " writes";
     EXPECT_EQ(settingIn(text, "qxsdk.windowText:"), "kept");
     EXPECT_EQ(text.compare(0, head.size(), head), 0);
-    for (const char *prefix : prefixes) {
+    for (int h = 0; h < 2; h++) {
+        const char *prefix = prefixes[h];
         int asked = -1, written = -1, retried = -1, kept = -1;
         std::string counts = readFile(testPath(std::string(prefix) + ".counts"));
         sscanf(counts.c_str(), "%d %d %d %d", &asked, &written, &retried, &kept);
         EXPECT_EQ(asked, HOSTS_WRITES) << prefix;
         EXPECT_EQ(written, HOSTS_WRITES) << prefix;
-        printCounts(prefix, asked, written, retried, kept);
+        printCounts(h == 0 ? "first host, by the long name" : "second host, by the short name",
+                    asked, written, retried, kept);
     }
 }
 
@@ -402,4 +413,250 @@ TEST_F(PluginTest, TwoThreadsWritingOneFileLoseNothing)
                 lost++;
     EXPECT_EQ(lost, 0) << "of " << 2 * HOSTS_WRITES << " writes";
     EXPECT_EQ(settingIn(text, "qxsdk.windowText:"), "kept");
+}
+
+// A file held without sharing while the host starts (backup and sync programs do this at
+// logon): the plug-in starts with its defaults, the host says so, and once the file is free the
+// plug-in has the file's values without any command.
+TEST_F(PluginTest, SettingsFileHeldAtStartThenFree)
+{
+    writeSettings("qxsdk.xpos: 300\r\nqxsdk.ypos: 250\r\nqxsdk.windowText: From the file\r\n");
+    Holder holder;
+    ASSERT_TRUE(holder.start(settingsPath(), 0));
+    ASSERT_EQ(startPlugin(), 0);
+    HWND window = pluginWindow();
+    EXPECT_EQ(windowRect(window), makeRect(10, 10, 80, 40));
+    char report[512];
+    hostSettingsLastReport(report, sizeof report);
+    EXPECT_NE(std::string(report).find("cannot read the settings in " + settingsPath()),
+              std::string::npos)
+        << report;
+
+    ASSERT_TRUE(holder.stop());
+    EXPECT_TRUE(pumpUntil([&] { return windowRect(window) == makeRect(300, 250, 80, 40); }))
+        << "the window stays at " << windowRect(window);
+    EXPECT_EQ(menuText(), "From the file");
+    EXPECT_EQ(hostSettingsRecord.writesAsked, 0);
+}
+
+struct KeptFromAThread {
+    std::string path;
+    HANDLE      kept; // set once its write has returned, kept
+};
+
+static DWORD WINAPI writeOnceFromAThread(void *context)
+{
+    KeptFromAThread *writer = (KeptFromAThread *)context;
+    WriteInt(writer->path.c_str(), "qxsdk.fromThread:", 1);
+    return 0;
+}
+
+// The retry is the host's, not the writing thread's: a write kept by a thread that has ended,
+// then one kept by this thread, both land once the file is free, this thread pumping nothing.
+TEST_F(PluginTest, KeptWritesLandAfterTheirThreadHasEnded)
+{
+    writeSettings("qxsdk.xpos: 5\r\n");
+    startHost();
+    Holder holder;
+    ASSERT_TRUE(holder.start(settingsPath(), 0));
+    KeptFromAThread writer = { settingsPath(), NULL };
+    HANDLE thread = CreateThread(NULL, 0, writeOnceFromAThread, &writer, 0, NULL);
+    ASSERT_NE(thread, (HANDLE)NULL);
+    ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    WriteInt(settingsPath().c_str(), "qxsdk.fromWindow:", 2);
+    EXPECT_EQ(hostSettingsPendingCount(), 2);
+
+    ASSERT_TRUE(holder.stop());
+    DWORD start = GetTickCount();
+    std::string text;
+    while (GetTickCount() - start < 20000) {
+        text = readSettings();
+        if (settingIn(text, "qxsdk.fromThread:") == "1" &&
+            settingIn(text, "qxsdk.fromWindow:") == "2")
+            break;
+        Sleep(20); // no messages pumped: no timer of this thread can do it
+    }
+    EXPECT_EQ(settingIn(text, "qxsdk.fromThread:"), "1") << text;
+    EXPECT_EQ(settingIn(text, "qxsdk.fromWindow:"), "2") << text;
+    EXPECT_EQ(settingIn(text, "qxsdk.xpos:"), "5") << text;
+    EXPECT_EQ(hostSettingsPendingCount(), 0);
+}
+
+struct Answerer {
+    HWND            window;
+    HANDLE          go;
+    volatile LONG   answered; // 1 once the host's window answered
+};
+
+static DWORD WINAPI sendToTheHost(void *context)
+{
+    Answerer *answerer = (Answerer *)context;
+    WaitForSingleObject(answerer->go, 60000);
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutA(answerer->window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result))
+        InterlockedExchange(&answerer->answered, 1);
+    return 0;
+}
+
+// A write that waits for a held file keeps the host's window thread answering: a message sent
+// to the host's window from another thread is answered before the write returns.
+TEST_F(PluginTest, AWriteThatWaitsForAHeldFileKeepsTheHostAnswering)
+{
+    writeSettings("qxsdk.xpos: 5\r\n");
+    startHost();
+    Holder holder;
+    ASSERT_TRUE(holder.start(settingsPath(), 0));
+    Answerer answerer = { hostMainWindow(), CreateEventA(NULL, TRUE, FALSE, NULL), 0 };
+    HANDLE thread = CreateThread(NULL, 0, sendToTheHost, &answerer, 0, NULL);
+    ASSERT_NE(thread, (HANDLE)NULL);
+    SetEvent(answerer.go);
+    // The thread's message is on its way while the write waits: give the write the time of
+    // its whole wait, and look only once it returns.
+    WriteInt(settingsPath().c_str(), "qxsdk.ypos:", 6);
+    LONG answeredDuringTheWrite = answerer.answered;
+    ASSERT_TRUE(holder.stop());
+    pumpUntil([&] { return answerer.answered != 0; });
+    WaitForSingleObject(thread, 60000);
+    CloseHandle(thread);
+    CloseHandle(answerer.go);
+    EXPECT_EQ(answeredDuringTheWrite, 1);
+}
+
+struct BriefHold {
+    std::string path;
+    HANDLE      held;  // set once the file is open
+    DWORD       holdMs;
+};
+
+static DWORD WINAPI holdBriefly(void *context)
+{
+    BriefHold *hold = (BriefHold *)context;
+    HANDLE file = CreateFileA(hold->path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    SetEvent(hold->held);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    Sleep(hold->holdMs); // what a brief hold is: its length is the case
+    CloseHandle(file);
+    return 0;
+}
+
+// A file held for a moment (a virus scanner, a backup's snapshot) during a command: the value
+// is in the file when the command returns, and nothing is kept.
+TEST_F(PluginTest, ABriefHoldDuringACommandLandsInTheSameCall)
+{
+    writeSettings("qxsdk.xpos: 100\r\nqxsdk.ypos: 120\r\n");
+    ASSERT_EQ(startPlugin(), 0);
+    hostResetRecords();
+    BriefHold hold = { settingsPath(), CreateEventA(NULL, TRUE, FALSE, NULL), 200 };
+    HANDLE thread = CreateThread(NULL, 0, holdBriefly, &hold, 0, NULL);
+    ASSERT_NE(thread, (HANDLE)NULL);
+    WaitForSingleObject(hold.held, 60000);
+    hostCommand("@qxSDK.windowText briefly held");
+    EXPECT_EQ(settingIn(readSettings(), "qxsdk.windowText:"), "briefly held");
+    EXPECT_EQ(hostSettingsRecord.writesKept, 0);
+    EXPECT_EQ(hostSettingsPendingCount(), 0);
+    EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeThread(thread, &code);
+    EXPECT_EQ(code, 0u) << "the file was not held";
+    CloseHandle(thread);
+    CloseHandle(hold.held);
+}
+
+// Held, a command, freed, and the host stops at once: the stop's last try writes it.
+TEST_F(PluginTest, AKeptWriteFreedJustBeforeTheStopIsWritten)
+{
+    writeSettings("qxsdk.xpos: 100\r\n");
+    ASSERT_EQ(startPlugin(), 0);
+    Holder holder;
+    ASSERT_TRUE(holder.start(settingsPath(), 0));
+    hostCommand("@qxSDK.windowText saved at the stop");
+    EXPECT_EQ(hostSettingsPendingCount(), 1);
+    ASSERT_TRUE(holder.stop());
+    unloadPlugin();
+    hostCoreStop();
+    EXPECT_EQ(settingIn(readSettings(), "qxsdk.windowText:"), "saved at the stop");
+    EXPECT_EQ(hostSettingsRecord.notSavedAtStop, 0);
+}
+
+// The content in memory is trusted only while both the file's size and time are unchanged: an
+// edit by hand that changes the size but keeps the time is seen by the next read.
+TEST_F(PluginTest, AHandEditThatKeepsTheTimeButNotTheSizeIsSeen)
+{
+    writeSettings("qxsdk.xpos: 100\r\n");
+    std::string spelled = settingsPath();
+    EXPECT_EQ(ReadInt(spelled.c_str(), "qxsdk.xpos:", -1), 100);
+    WIN32_FILE_ATTRIBUTE_DATA before;
+    ASSERT_TRUE(GetFileAttributesExA(spelled.c_str(), GetFileExInfoStandard, &before));
+    ASSERT_TRUE(writeFile(spelled, "qxsdk.xpos: 2000\r\n"));
+    HANDLE file = CreateFileA(spelled.c_str(), FILE_WRITE_ATTRIBUTES, SHARE_ALL, NULL,
+                              OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(file, NULL, NULL, &before.ftLastWriteTime));
+    CloseHandle(file);
+    EXPECT_EQ(ReadInt(spelled.c_str(), "qxsdk.xpos:", -1), 2000);
+}
+
+static std::string lastReport(void)
+{
+    char text[512];
+    hostSettingsLastReport(text, sizeof text);
+    return text;
+}
+
+// Each kept write says why in words; a file that will not come back by itself is tried less
+// and less often, not every quarter of a second for ever.
+TEST_F(PluginTest, KeptWritesSayWhyAndBackOff)
+{
+    startHost();
+    const struct {
+        const char *name;
+        const char *says;
+        bool        permanent;
+    } cases[] = {
+        { "held by another program", "another program holds the file", false },
+        { "the folder gone", "its folder is gone", true },
+        { "a folder in the file's place", "a folder is in the file's place", true },
+        { "a file of 17 MB", "the file is larger than 16 MiB", true },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = testPath("why" + std::to_string(n++));
+        std::string path = folder + "\\qxSDK.rc";
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+        ASSERT_TRUE(writeFile(path, "qxsdk.xpos: 1\r\n"));
+        EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", -1), 1);
+        Holder holder;
+        if (n == 1) {
+            ASSERT_TRUE(holder.start(path, 0));
+        } else if (n == 2) {
+            ASSERT_TRUE(DeleteFileA(path.c_str()));
+            ASSERT_TRUE(RemoveDirectoryA(folder.c_str()));
+        } else if (n == 3) {
+            ASSERT_TRUE(DeleteFileA(path.c_str()));
+            ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL));
+        } else {
+            ASSERT_TRUE(writeFile(path, "qxsdk.xpos: 1\r\n" + std::string(17 << 20, '#')));
+        }
+        int retriesBefore = hostSettingsRecord.retries;
+        DWORD kept = GetTickCount();
+        WriteInt(path.c_str(), "qxsdk.xpos:", 2);
+        EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", -1), 2);
+        std::string said = lastReport();
+        EXPECT_NE(said.find("cannot save settings in " + path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        if (c.permanent) {
+            // Four retries: a quarter, a half, one and two seconds apart at least, so not
+            // before 3.75 s (give or take the clock's tick). A busy machine only makes them
+            // later.
+            EXPECT_TRUE(pumpUntil([&] { return hostSettingsRecord.retries >= retriesBefore + 4; }))
+                << hostSettingsRecord.retries - retriesBefore << " retries; " << lastReport();
+            EXPECT_GE(GetTickCount() - kept, 3500u);
+        }
+        holder.stop();
+        hostCoreStop(); // what is kept for this case goes no further
+        startHost();
+    }
 }

@@ -171,9 +171,9 @@ TEST_F(BadSettingsTest, FileShapes)
         { "the first of two lines unreadable: the default, not the second",
           "qxsdk.width: wide\nqxsdk.width: 120\n", same },
         { "comment lines", "#qxsdk.xpos: 300\n!qxsdk.ypos: 300\n", same },
-        // Nothing is trimmed from a key: the mark hides the first line's key.
+        // The mark is the file's form, not a part of its first key.
         { "a UTF-8 byte order mark", "\xEF\xBB\xBFqxsdk.xpos: 200\nqxsdk.ypos: 150\n",
-          [](Taken &t) { t.ypos = 150; } },
+          [](Taken &t) { t.xpos = 200; t.ypos = 150; } },
         { "a blank before the colon", "qxsdk.xpos : 200\n", same },
         { "a blank before the key", " qxsdk.xpos: 200\n", same },
         { "a NUL inside a number", std::string("qxsdk.xpos: 2\0" "00\n", 17), same },
@@ -197,10 +197,10 @@ TEST_F(BadSettingsTest, LineEndingsAndBlanks)
           [](Taken &t) { t.xpos = 200; t.ypos = 150; t.text = "mixed"; } },
         { "a CR LF ending without the LF at the end", "qxsdk.windowText: cut\r",
           [](Taken &t) { t.text = "cut"; } },
-        // A CR alone ends no line: this is one line whose number is unreadable.
-        { "CR endings", "qxsdk.xpos: 200\rqxsdk.ypos: 150\rqxsdk.windowText: cr\r", same },
-        // Only one CR belongs to the line ending.
-        { "CR CR LF", "qxsdk.windowText: two\r\r\n", [](Taken &t) { t.text = "two\r"; } },
+        { "CR endings", "qxsdk.xpos: 200\rqxsdk.ypos: 150\rqxsdk.windowText: cr\r",
+          [](Taken &t) { t.xpos = 200; t.ypos = 150; t.text = "cr"; } },
+        // A CR alone ends a line, then CR LF ends an empty one.
+        { "CR CR LF", "qxsdk.windowText: two\r\r\n", [](Taken &t) { t.text = "two"; } },
         { "trailing blanks",
           "qxsdk.xpos: 200   \nqxsdk.drawBorder: false \t\nqxsdk.alphaValue: 77 \n"
           "qxsdk.windowText: padded   \n",

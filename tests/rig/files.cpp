@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include <string.h>
+
 std::wstring longPath(const std::string &path)
 {
     std::wstring wide = L"\\\\?\\";
@@ -148,4 +150,47 @@ std::string readFileWide(const std::wstring &path)
     readAll(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL), &text);
     return text;
+}
+
+// Wine's own export: the Unix path of a Windows path (a buffer of the system's allocation).
+typedef char *(CDECL *UnixFileNameFn)(const WCHAR *path);
+
+static bool linkByLn(const std::string &link, const std::string &target)
+{
+    UnixFileNameFn unixName = (UnixFileNameFn)(void *)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (!unixName)
+        return false;
+    std::string names[2];
+    const std::string *paths[2] = { &target, &link };
+    for (int i = 0; i < 2; i++) {
+        std::wstring wide(paths[i]->begin(), paths[i]->end());
+        char *name = unixName(wide.c_str());
+        if (!name)
+            return false;
+        names[i] = name;
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    std::string command = "ln -s \"" + names[0] + "\" \"" + names[1] + "\"";
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA("Z:\\bin\\ln", &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // Wine hands a Unix program to the system and does not wait for it: wait for the link.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10))
+        if (fileExists(link))
+            return true;
+    return false;
+}
+
+bool makeFileLink(const std::string &link, const std::string &target)
+{
+    if (CreateSymbolicLinkA(link.c_str(), target.c_str(), 0) && fileExists(link))
+        return true;
+    return linkByLn(link, target) && fileExists(link);
 }

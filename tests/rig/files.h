@@ -31,4 +31,9 @@ bool        readFileIfThere(const std::string &path, std::string *text);
 bool        writeFileWide(const std::wstring &path, const std::string &text);
 std::string readFileWide(const std::wstring &path);
 
+// A symbolic link at link to the file target, as a user makes one: CreateSymbolicLink where it
+// makes links; under Wine, whose CreateSymbolicLink answers success and makes nothing, ln -s on
+// the Unix side (which Wine shows as the target's file). False when neither made one.
+bool        makeFileLink(const std::string &link, const std::string &target);
+
 #endif

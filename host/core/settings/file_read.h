@@ -16,10 +16,16 @@ enum FileRead { FILE_READ_OK, FILE_MISSING, FILE_UNREADABLE, FILE_BUSY };
 struct FileStamp {
     DWORD    sizeLow, sizeHigh;
     FILETIME written;
+    DWORD    attributes; // not part of the version: what a replace must keep
 };
 
 // The whole file into text (empty unless FILE_READ_OK), and the stamp of what was read when
 // stamp is not null.
 FileRead readTextFile(const char *path, std::string *text, FileStamp *stamp = NULL);
+// The same by a wide path; *error (when not null) gets a FILE_BUSY or FILE_UNREADABLE read's
+// cause: the failed open's or read's error, ERROR_FILE_TOO_LARGE, or ERROR_DIRECTORY for a
+// folder in the file's place.
+FileRead readTextFileW(const wchar_t *path, std::string *text, FileStamp *stamp = NULL,
+                       DWORD *error = NULL);
 
 #endif

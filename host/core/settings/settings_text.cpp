@@ -1,6 +1,7 @@
 // The settings files' line rules, which the settings store (settings_store.cpp) and the style
 // file follow:
-// - One setting per line: "key: value". Lines end with LF or CR LF.
+// - One setting per line: "key: value". Lines end with CR LF, LF or CR alone (files as
+//   Windows tools write them), and each line keeps its own ending.
 // - The key is the line's text up to and including its first colon. Keys are compared without
 //   regard to the case of ASCII letters, so a value written under "qxsdk.alwaysOnTop:" is what
 //   a read of "qxsdk.alwaysOntop:" gets. Nothing is trimmed from a key.
@@ -11,6 +12,7 @@
 // - Where a key appears twice the first line counts, and it is the one a write replaces, with
 //   the key in the writer's spelling. A write of a new key appends a line (ending like the
 //   file's first line, CR LF in a file without one). Every other byte and line is kept.
+// - A CR followed by LF is one ending; a CR alone ends a line as LF does.
 // - A written value's CR and LF become spaces: a value can never add a line. An empty value is
 //   written as the bare key.
 // - A key that could never be read back (no colon at its end, a colon before it, a line break,
@@ -27,7 +29,7 @@ namespace {
 
 struct Line {
     size_t begin;
-    size_t contentEnd; // where the line ending (LF, or CR LF) starts
+    size_t contentEnd; // where the line ending (CR LF, LF or CR) starts
     size_t next;       // the start of the following line, or the text's size
 };
 
@@ -40,12 +42,15 @@ Line lineAt(const std::string &text, size_t begin)
 {
     Line line;
     line.begin = begin;
-    size_t lf = text.find('\n', begin);
-    line.next = (lf == std::string::npos) ? text.size() : lf + 1;
-    line.contentEnd = (lf == std::string::npos) ? text.size() : lf;
-    // A CR before the LF, or a CR that ends the text, belongs to the line ending.
-    if (line.contentEnd > begin && text[line.contentEnd - 1] == '\r')
-        line.contentEnd--;
+    size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string::npos) {
+        line.contentEnd = line.next = text.size();
+        return line;
+    }
+    line.contentEnd = end;
+    line.next = end + 1;
+    if (text[end] == '\r' && line.next < text.size() && text[line.next] == '\n')
+        line.next++;
     return line;
 }
 
@@ -91,10 +96,12 @@ Line findLine(const std::string &text, const char *key)
 // The line ending new lines get: that of the text's first line, CR LF for a text without one.
 const char *lineEndingOf(const std::string &text)
 {
-    size_t lf = text.find('\n');
-    if (lf == std::string::npos || (lf > 0 && text[lf - 1] == '\r'))
+    size_t end = text.find_first_of("\r\n");
+    if (end == std::string::npos)
         return "\r\n";
-    return "\n";
+    if (text[end] == '\n')
+        return "\n";
+    return (end + 1 < text.size() && text[end + 1] == '\n') ? "\r\n" : "\r";
 }
 
 std::string settingLine(const char *key, const char *value)
@@ -156,11 +163,18 @@ std::string settingsWithValue(const std::string &text, const char *key, const ch
     }
     std::string result = text;
     const char *ending = lineEndingOf(text);
-    if (!result.empty() && result.back() != '\n')
-        result += (result.back() == '\r') ? "\n" : ending; // finish the last line first
+    if (!result.empty() && result.back() != '\n' && result.back() != '\r')
+        result += ending; // finish the last line first
     result += line;
     result += ending;
     return result;
+}
+
+std::string settingsValueAsRead(const char *value)
+{
+    std::string read;
+    settingsFindValue(settingLine(":", value), ":", &read);
+    return read;
 }
 
 bool settingsParseInt(const std::string &value, int *result)
