@@ -1,7 +1,8 @@
 # ./run dist [PLUGIN]: one zip per architecture with the plug-in's DLL, its sample settings file
 # and the README, then each zip opened again and its contents checked. PLUGIN is a folder under
 # plugins/ (the default plug-in when none is named); the zips are NAME-<version>-<arch>.zip.
-# Beside them the validator's, quenmoor-validate-<version>-<arch>.zip.
+# Beside them the validator's, quenmoor-validate-<version>-<arch>.zip; then the SDK's zip
+# (scripts/sdk.sh), whatever the plug-in.
 
 cmd_dist() {
     [ $# -le 1 ] || { echo "usage: ./run dist [PLUGIN]" >&2; return 2; }
@@ -23,6 +24,7 @@ cmd_dist() {
         check_dist_zip "$zip" "$arch" || status=1
         dist_validator "$arch" "$version" || status=1
     done
+    sdk_dist || status=1
     return $status
 }
 
