@@ -8,8 +8,15 @@ set(CMAKE_C_COMPILER_TARGET   ${TRIPLET})
 set(CMAKE_CXX_COMPILER_TARGET ${TRIPLET})
 
 # GCC's C++ headers and libgcc are in a folder clang does not look in by itself (its name,
-# 12-posix, is no version clang can read); lld links.
-set(QX_GCC_DIR /usr/lib/gcc/${TRIPLET}/12-posix)
+# "<version>-posix", is no version clang can read): the GCC cross compiler says where it is.
+# lld links.
+execute_process(COMMAND ${TRIPLET}-g++-posix -print-libgcc-file-name
+                OUTPUT_VARIABLE QX_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE QX_LIBGCC_FOUND)
+if(NOT QX_LIBGCC_FOUND EQUAL 0 OR NOT EXISTS "${QX_LIBGCC}")
+  message(FATAL_ERROR "${TRIPLET}-g++-posix does not say where its libgcc is")
+endif()
+get_filename_component(QX_GCC_DIR ${QX_LIBGCC} DIRECTORY)
 set(CMAKE_CXX_FLAGS_INIT
     "-isystem ${QX_GCC_DIR}/include/c++ -isystem ${QX_GCC_DIR}/include/c++/${TRIPLET}")
 set(QX_CLANG_LINK "-fuse-ld=lld -L${QX_GCC_DIR}")

@@ -7,6 +7,9 @@
 
 DEMO_ARCH=x64
 DEMO_HOST=$ROOT/dist/$DEMO_ARCH/quenmoor.exe
+# The demo's Wine prefix is its own: a prefix serves one display at a time, and ./run test may
+# run on another meanwhile. ./run demo send goes to the same prefix, so it finds the host.
+DEMO_PREFIX=$ROOT/build/wineprefix-demo
 
 # The paths of the plug-in plugin_identity has named.
 demo_paths() {
@@ -37,6 +40,7 @@ demo_start_host() {
 }
 
 cmd_demo() {
+    export WINEPREFIX=$DEMO_PREFIX SESSION_DESKTOP=no
     if [ "${1:-}" = send ]; then
         [ $# -eq 2 ] || { echo "usage: ./run demo send TEXT" >&2; return 2; }
         demo_host --send "$2" # to the running demo's host, in the running demo's Wine session
@@ -46,6 +50,7 @@ cmd_demo() {
     plugin_identity "$@" || return 2
     local plugin=${1:-}
     need_packages xdotool
+    need_prefix_copy "$DEMO_PREFIX" || return 1
     say "building the $DEMO_ARCH plug-in and host"
     build_tree "$DEMO_ARCH" "$PLUGIN_NAME" quenmoor
     ship "$DEMO_ARCH"
@@ -114,10 +119,19 @@ demo_expect() {
     return 1
 }
 
-# NN NAME NOTE: the whole screen, as the compositor shows it, to out/demo/NN-NAME.png.
+# NN NAME NOTE: the whole screen, as the compositor shows it, to out/demo/NN-NAME.png, once it
+# has settled: the repaint that follows the change is done when two captures a fifth of a
+# second apart are alike (up to 10 s).
 demo_shot() {
-    local file=$DEMO_DIR/$1-$2.png
-    sleep 0.6 # the repaint that follows the change
+    local file=$DEMO_DIR/$1-$2.png last=$DEMO_DIR/.shot-last.rgb now=$DEMO_DIR/.shot-now.rgb i
+    rm -f "$last"
+    for ((i = 0; i < 50; i++)); do
+        import -window root "rgb:$now" 2>/dev/null || break
+        [ -f "$last" ] && cmp -s "$last" "$now" && break
+        mv -f "$now" "$last"
+        sleep 0.2
+    done
+    rm -f "$last" "$now"
     if import -window root "$file" 2>/dev/null && [ -s "$file" ]; then
         printf '%s  %s\n' "$file" "$3"
     else

@@ -5,29 +5,15 @@
 # fault or any run counts a crash or a violation.
 
 FUZZ_NATIVE_DIR=build/fuzz-native
+# The native preset builds the targets (tests/fuzz/native/CMakeLists.txt).
+FUZZ_NATIVE_BUILD=build/native/tests/fuzz/native
 
-# The native targets: the harness in tests/fuzz/native/NAME_fuzz.cpp, the sources it drives,
-# and the seed corpus and dictionary it starts from.
-fuzz_native_sources() {
-    case $1 in
-    command_parse) echo "-I plugins/qxSDK plugins/qxSDK/command_parse.cpp plugins/qxSDK/text.cpp" ;;
-    settings_text) echo "-I host/core host/core/settings/settings_text.cpp" \
-                       "host/core/text/host_text.cpp" ;;
-    esac
-}
+# The seed corpus and dictionary each native target starts from.
 fuzz_native_corpus() {
     case $1 in
     command_parse) echo command ;;
     settings_text) echo settings ;;
     esac
-}
-
-build_native_fuzzer() {
-    local name=$1
-    # shellcheck disable=SC2046 # the include flag and the sources are separate words
-    clang++ -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined \
-        -fno-sanitize-recover=undefined "tests/fuzz/native/${name}_fuzz.cpp" \
-        $(fuzz_native_sources "$name") -o "$FUZZ_NATIVE_DIR/${name}_fuzz"
 }
 
 # One target for the given seconds. New inputs go to a corpus kept in the build tree; the
@@ -39,7 +25,7 @@ run_native_fuzzer() {
     local work="$FUZZ_NATIVE_DIR/corpus-$corpus" log="$FUZZ_NATIVE_DIR/$name.log"
     mkdir -p "$work"
     local status=0
-    UBSAN_OPTIONS=print_stacktrace=1 "$FUZZ_NATIVE_DIR/${name}_fuzz" \
+    UBSAN_OPTIONS=print_stacktrace=1 "$FUZZ_NATIVE_BUILD/${name}_fuzz" \
         -max_total_time="$seconds" -seed="$seed" -print_final_stats=1 \
         -dict="tests/fuzz/$corpus.dict" -artifact_prefix="$FUZZ_NATIVE_DIR/$name-" \
         "$work" "tests/fuzz/corpus/$corpus" >"$log" 2>&1 || status=$?
@@ -58,9 +44,7 @@ run_native_fuzzer() {
 fuzz_native() {
     local seconds=$1 seed=$2 status=0 name
     mkdir -p "$FUZZ_NATIVE_DIR"
-    for name in command_parse settings_text; do
-        build_native_fuzzer "$name" || return 1
-    done
+    build_tree native command_parse_fuzz settings_text_fuzz || return 1
     say "fuzzing the native parsers, $seconds s each"
     # Both at once: they share nothing.
     local pids=()

@@ -25,8 +25,9 @@ need_packages() {
         case $extra in
         clang) command -v clang >/dev/null || missing+=(clang)
                command -v ld.lld >/dev/null || missing+=(lld) ;;
-        clang-rt) ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a \
-                      >/dev/null 2>&1 || missing+=(libclang-rt-14-dev) ;;
+        # libFuzzer's runtime, where clang looks for it; the package of the default clang's.
+        clang-rt) [ -f "$(clang -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer-x86_64.a" ] ||
+                      missing+=(libclang-rt-dev) ;;
         zip)   command -v zip >/dev/null || missing+=(zip)
                command -v unzip >/dev/null || missing+=(unzip) ;;
         xdotool) command -v xdotool >/dev/null || missing+=(xdotool)
@@ -128,6 +129,10 @@ logged_step() { # WHAT LOG COMMAND...
     fi
 }
 
+# The prefix ./run makes first (WINEPREFIX unless a command gives itself another); the lanes'
+# and the demo's are copies of it.
+MAIN_PREFIX=$ROOT/build/wineprefix
+
 # A second prefix that shows Wine's virtual desktop at this size: tests that change the
 # screen's mode run in it (ctest gives them its WINEPREFIX), since Xvfb cannot change its own.
 DESKTOP_PREFIX="$ROOT/build/wineprefix-desktop"
@@ -191,9 +196,10 @@ ship() {
 }
 
 # Both architectures with GCC, then every plug-in with clang too: the GCC trees' tests labelled
-# "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships).
+# "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships); then the native
+# preset (build/native: the native tests and the fuzzers).
 cmd_build() {
-    need_packages clang
+    need_packages clang clang-rt
     for arch in "${ARCHES[@]}"; do
         say "building $arch"
         build_tree "$arch" || return 1
@@ -207,21 +213,28 @@ cmd_build() {
         say "building the $arch plug-ins with clang: ${plugins[*]}"
         build_tree "$arch-clang" "${plugins[@]}" qx_plugin_headers || return 1
     done
+    say "building the native tests and fuzzers"
+    build_tree native || return 1
 }
 
-# Runs "$@" with Wine's server and start-up services of both prefixes kept up by a waiting
-# process of this session in each (a keeper), started first with its output thrown away so
-# that the services do not hold the output of a later program open. At the end the session
-# ends only its keepers: the servers and services stop by themselves once no program uses them,
-# so a session never stops another one's programs (a running demo, say).
+# Runs "$@" with Wine's server and start-up services of the session's prefixes (WINEPREFIX, and
+# the virtual desktop's: SESSION_DESKTOP, DESKTOP_PREFIX unless set, none when "no") kept up by
+# a waiting process of this session in each (a keeper), started first with its output thrown
+# away so that the services do not hold the output of a later program open. At the end the
+# session ends only its keepers: the servers and services stop by themselves once no program
+# uses them, so a session never stops another one's programs (a running demo, say). A prefix
+# serves one display at a time: two sessions on two displays never share one.
 wine_session() {
     need_prefix || return 1
-    need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
     # An interrupted session ends its keepers too.
     trap stop_wine_keepers EXIT
     trap 'exit 130' INT TERM
     start_wine_keeper "$WINEPREFIX"
-    start_wine_keeper "$DESKTOP_PREFIX"
+    local desktop=${SESSION_DESKTOP:-$DESKTOP_PREFIX}
+    if [ "$desktop" != no ]; then
+        need_prefix "$desktop" "$DESKTOP_SIZE" || return 1
+        start_wine_keeper "$desktop"
+    fi
     local status=0
     "$@" || status=$?
     stop_wine_keepers
@@ -261,26 +274,45 @@ stop_wine_keepers() {
     rm -f "$ROOT"/build/wine-keeper-$$-*
 }
 
-# Runs one of this script's functions in a wine session on a display of its own.
-in_xvfb() {
-    xvfb-run -a -s "-screen 0 1024x768x24" "$0" __session "$@"
-}
+# Runs one of this script's functions in a wine session on an X display of its own. Xvfb
+# picks a free display number itself (-displayfd), so that sessions started at the same
+# moment (the screen lanes, other checkouts' runs) never take the same one.
+in_xvfb() (
+    number=$ROOT/build/xvfb-$BASHPID
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    server=$!
+    # However the session ends, its display goes with it.
+    trap 'kill "$server" 2>/dev/null; rm -f "$number"' EXIT
+    trap 'exit 130' INT TERM
+    display=""
+    for ((i = 0; i < 300; i++)); do # Xvfb writes the number once it takes connections
+        display=$(cat "$number" 2>/dev/null)
+        [ -n "$display" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$display" ]; then
+        echo "Xvfb did not start" >&2
+        exit 1
+    fi
+    DISPLAY=:$display QX_SESSION_PREFIX=$WINEPREFIX "$0" __session "$@"
+)
 
-# Tests that read the screen or inject input (label "display") run one at a time after the
-# others: under Wine, load and other tests' windows coming and going upset real input.
+# The tests but the screen tests, both architectures, at QX_JOBS at once; the native ones.
 run_ctest() {
     local status=0 jobs
     jobs=$(qx_jobs) || return 1
+    say "testing natively"
+    ctest --preset native -j "$jobs" || status=1
     for arch in "${ARCHES[@]}"; do
         say "testing $arch"
         ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' || status=1
-        say "testing $arch: the screen, one test at a time"
-        ctest --preset "$arch" --timeout 300 -L display -LE soak || status=1
     done
     return $status
 }
 
-# The suite, then the author kit's proof (scripts/kit.sh) and the SDK's (scripts/sdk.sh).
+# The suite but the screen tests, then the author kit's proof (scripts/kit.sh) and the SDK's
+# (scripts/sdk.sh).
 run_all_tests() {
     local status=0
     run_ctest || status=1
@@ -289,9 +321,132 @@ run_all_tests() {
     return $status
 }
 
+# Tests that read the screen or inject input (label "display") run in lanes, each on a display
+# and in a Wine prefix of its own, one test at a time in a lane: under Wine, other tests'
+# windows coming and going upset real input. QX_SCREEN_LANES sets how many (4 unless set).
+screen_lanes() {
+    local lanes=${QX_SCREEN_LANES:-4}
+    if ! [[ $lanes =~ ^[1-9][0-9]*$ ]]; then
+        echo "QX_SCREEN_LANES must be a positive number, not \"$lanes\"" >&2
+        return 1
+    fi
+    echo "$lanes"
+}
+
+lane_prefix() { echo "$ROOT/build/wineprefix-lane$1"; }
+# Each lane shows the virtual desktop as every screen test has always had it under its windows;
+# lane 0 the one the desktop tests change (they all run there), the others a copy of it.
+lane_desktop_prefix() {
+    if [ "$1" -eq 0 ]; then echo "$DESKTOP_PREFIX"; else echo "$DESKTOP_PREFIX-lane$1"; fi
+}
+
+# A prefix of its own for a lane or the demo, made from the main one (or FROM): the system
+# DLLs, which nothing writes, as links to its; every other file (the registry, the users'
+# folders) copied.
+need_prefix_copy() { # PREFIX [FROM [DESKTOP_SIZE]]
+    local prefix=$1 from=${2:-$MAIN_PREFIX} file
+    [ -f "$prefix/.qx-ready" ] && return 0
+    need_prefix "$from" ${3:+"$3"} || return 1
+    say "preparing the Wine prefix in ${prefix#"$ROOT"/}"
+    rm -rf "$prefix" "$prefix.part"
+    cp -al "$from" "$prefix.part" || return 1
+    while IFS= read -r -d '' file; do
+        cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file" || return 1
+    done < <(find "$prefix.part" -type f ! -path '*/windows/system32/*' \
+                 ! -path '*/windows/syswow64/*' -print0)
+    mv "$prefix.part" "$prefix"
+}
+
+# The names of lane LANE's screen tests of ARCH (of LANES), as a pattern for ctest -R. The
+# tests in the virtual desktop's prefix (label "desktop") all go to lane 0, since that prefix
+# too serves one display; the others are dealt out longest first, each to the lane with the
+# least time so far, by the times ctest last measured (a second when it has none).
+lane_tests() { # ARCH LANE LANES
+    local costs=$ROOT/build/$1/Testing/Temporary/CTestCostData.txt
+    { ctest --preset "$1" -N -L desktop -LE soak | sed -n 's/^ *Test  *#[0-9]*: /desktop /p'
+      ctest --preset "$1" -N -L display -LE 'desktop|soak' | sed -n 's/^ *Test  *#[0-9]*: /screen /p'
+    } | awk -v lane="$2" -v lanes="$3" -v costs="$costs" '
+        BEGIN { while ((getline line < costs) > 0) { split(line, f, " "); if (f[3] != "") cost[f[1]] = f[3] } }
+        { kind[NR] = $1; name[NR] = $2; time[NR] = ($2 in cost) ? cost[$2] + 0 : 1 }
+        END {
+            for (i = 1; i <= NR; i++) if (kind[i] == "desktop") { load[0] += time[i]; mine[i] = lane == 0 }
+            for (;;) { # the longest test not dealt yet goes to the least loaded lane
+                best = 0
+                for (i = 1; i <= NR; i++)
+                    if (kind[i] == "screen" && !(i in dealt) && (!best || time[i] > time[best])) best = i
+                if (!best) break
+                least = 0
+                for (l = 1; l < lanes; l++) if (load[l] < load[least]) least = l
+                dealt[best] = 1; load[least] += time[best]; mine[best] = least == lane
+            }
+            for (i = 1; i <= NR; i++) if (mine[i]) printf "%s%s", (n++ ? "|" : ""), name[i]
+        }'
+}
+
+# In a lane's session: its screen tests of both architectures, one at a time, as cmd_test has
+# dealt them out (LOGS/laneN-ARCH.tests) before any lane started.
+run_screen_lane() { # LANE LOGS
+    local status=0 arch names
+    for arch in "${ARCHES[@]}"; do
+        names=$(cat "$2/lane$1-$arch.tests")
+        [ -n "$names" ] || continue
+        say "testing $arch on the screen, lane $1"
+        ctest --preset "$arch" --timeout 300 -L display -LE soak -R "^($names)\$" || status=1
+    done
+    return $status
+}
+
+# One line for what passed and failed over the logs of ctest runs: the totals, as
+# "N passed, N failed" alone on a line, after the names of the tests that failed.
+test_summary() { # LOG...
+    awk '
+        /tests passed, [0-9]+ tests? failed out of [0-9]+/ {
+            failed += $4; total += $NF
+        }
+        /^The following tests FAILED:/ { listing = 1; next }
+        listing && /^[ \t]+[0-9]+ - / { sub(/^[ \t]+[0-9]+ - /, ""); names[n++] = $0; next }
+        { listing = 0 }
+        END {
+            for (i = 0; i < n; i++) print "failed: " names[i]
+            print (total - failed) " passed, " failed " failed"
+        }' "$@"
+}
+
 cmd_test() {
     cmd_build
     kit_prepare
     sdk_prepare
-    in_xvfb run_all_tests
+    local lanes lane status=0 logs=$ROOT/build/test-logs pids=()
+    lanes=$(screen_lanes) || return 1
+    need_prefix && need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
+    for ((lane = 0; lane < lanes; lane++)); do
+        need_prefix_copy "$(lane_prefix $lane)" || return 1
+        need_prefix_copy "$(lane_desktop_prefix $lane)" "$DESKTOP_PREFIX" "$DESKTOP_SIZE" ||
+            return 1
+    done
+    need_prefix_copy "$DESKTOP_PREFIX-main" "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    local arch
+    for arch in "${ARCHES[@]}"; do
+        for ((lane = 0; lane < lanes; lane++)); do
+            lane_tests "$arch" "$lane" "$lanes" >"$logs/lane$lane-$arch.tests" || return 1
+        done
+    done
+    say "the screen tests in $lanes lanes beside the others (build/test-logs/lane*.log)"
+    for ((lane = 0; lane < lanes; lane++)); do
+        WINEPREFIX=$(lane_prefix $lane) SESSION_DESKTOP=$(lane_desktop_prefix $lane) \
+            in_xvfb run_screen_lane "$lane" "$logs" >"$logs/lane$lane.log" 2>&1 &
+        pids+=($!)
+    done
+    SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_all_tests 2>&1 | tee "$logs/main.log" ||
+        status=1
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=1
+    done
+    for ((lane = 0; lane < lanes; lane++)); do
+        cat "$logs/lane$lane.log"
+    done
+    test_summary "$logs"/*.log
+    return $status
 }

@@ -205,7 +205,18 @@ int main(int argc, char **argv)
             return usage();
         i += option ? 1 : 0;
     }
-    snprintf(run.folder, sizeof run.folder, "%s\\run-%lu", exeFolder().c_str(),
+    // In the Wine prefix's temporary folder, named by the process id, which no running process of
+    // this prefix shares; hosts of other prefixes (./run test's screen lanes) may have the same
+    // id, so the build tree, which they all share, is no place for it. What a run that was
+    // ended left there goes first.
+    char temp[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH) {
+        fprintf(stderr, "fuzz: no temporary folder\n");
+        return 2;
+    }
+    snprintf(run.folder, sizeof run.folder, "%sqxfuzz-run-%lu", temp,
              (unsigned long)GetCurrentProcessId());
+    removeTree(run.folder);
     return runParent(run);
 }

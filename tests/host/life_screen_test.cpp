@@ -13,7 +13,7 @@ TEST_F(ProbeTest, ABoxShownInAPluginsStopAfterAQuitWaitsForTheUser)
     sendToHostProgram(HOST_COMMAND_QUIT);
 
     HWND box = NULL;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(waitFor("a message box", [&] {
         for (HWND window : hostWindows("#32770"))
             if (IsWindowVisible(window))
                 box = window;
@@ -29,7 +29,7 @@ TEST_F(ProbeTest, ABoxShownInAPluginsStopAfterAQuitWaitsForTheUser)
 
     // The user answers No with its key.
     SetForegroundWindow(box);
-    EXPECT_TRUE(eventually([&] { return GetForegroundWindow() == box; }));
+    EXPECT_TRUE(waitFor("the box in the foreground", [&] { return GetForegroundWindow() == box; }));
     pressKey('N');
     EXPECT_EQ(hostExitCode(), 0);
     EXPECT_EQ(probeSetting("answer"), "no");
@@ -123,7 +123,7 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
         sendToHostProgram("@hostprobe.menu");
         GUITHREADINFO info = {};
         info.cbSize = sizeof info;
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(waitFor("the host in its menu", [&] {
             return GetGUIThreadInfo(host.dwThreadId, &info) &&
                    (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) && info.hwndMenuOwner;
         }));
@@ -134,7 +134,7 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
         }
         PostMessageA(info.hwndMenuOwner, WM_CHAR, '\r', 1);
         HWND box = NULL;
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(waitFor("the input box", [&] {
             std::vector<HWND> boxes = hostWindows("QuenmoorInputBox");
             box = boxes.empty() ? NULL : boxes[0];
             return box && IsWindowVisible(box);
@@ -151,7 +151,7 @@ TEST_F(ProbeTest, TheInputBoxFitsItsTextsAtHighDpi)
             return _stricmp(kind, "Edit") == 0;
         };
         Capture pixels = {};
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(waitFor("every text of the box painted", [&] {
             pixels = captureScreen(client);
             for (HWND control : controls) {
                 RECT inner = clientOnScreen(control), common;

@@ -44,7 +44,7 @@ TEST_F(ProbeTest, ALogoffStopsThePluginsAndSavesBeforeTheProcessEnds)
         }
         sendToHostProgram("@hostprobe.set changed");
         // The command has run once the host tried its write.
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(waitFor("the traced write", [&] {
             return readFile(hostOutput).find("\"hostprobe.value:\", \"changed\")") !=
                    std::string::npos;
         })) << readFile(hostOutput);
@@ -85,7 +85,9 @@ TEST_F(ProbeTest, AQuitEndsTheHostWhenAPluginsOwnLoopThrowsItAway)
         sendToHostProgram(std::string("@hostprobe.") + loop);
         // A command after it is delivered from inside the plug-in's loop.
         sendToHostProgram("@hostprobe.set in the loop");
-        ASSERT_TRUE(eventually([&] { return probeSetting("value") == "in the loop"; }));
+        ASSERT_TRUE(waitFor("the value set in the loop", [&] {
+            return probeSetting("value") == "in the loop";
+        }));
 
         DWORD start = GetTickCount();
         sendToHostProgram(HOST_COMMAND_QUIT);
@@ -143,7 +145,9 @@ TEST_F(ProbeTest, ASecondPluginOfOneFileNameIsRefused)
               std::string::npos)
         << output;
     sendToHostProgram("@otherprobe.set still here");
-    EXPECT_TRUE(eventually([&] { return probeSetting("value", "otherprobe") == "still here"; }));
+    EXPECT_TRUE(waitFor("the other probe's value", [&] {
+        return probeSetting("value", "otherprobe") == "still here";
+    }));
     EXPECT_EQ(probeWindows(), 2);
     EXPECT_EQ(quitHostProgram(), 0);
 }
@@ -169,11 +173,11 @@ TEST_F(ProbeTest, TheDllNamedIsTheDllLoadedAndTheHostSaysWhich)
                                     hostOutput, &host, 0, program);
     SetCurrentDirectoryA(previous);
     ASSERT_TRUE(started);
-    ASSERT_TRUE(eventually([&] { return probeWindows() == 1 || hostEnded(); }))
+    ASSERT_TRUE(waitFor("the probe window", [&] { return probeWindows() == 1 || hostEnded(); }))
         << readFile(hostOutput);
     sendToHostProgram("@hostprobe.set from here");
     // Without --settings the file is beside the DLL that was loaded.
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitFor("the value in the file beside the DLL", [&] {
         std::string value;
         return findSetting(readFile(here + "\\hostprobe.rc"), "hostprobe.value:", &value) &&
                value == "from here";

@@ -83,12 +83,16 @@ struct ModalTest : ProgramTest {
     bool openMenuByRightClick(void)
     {
         POINT centre = { 640, 440 };
-        if (!eventually([&] { return WindowFromPoint(centre) == window; })) {
+        if (!waitFor("the plug-in's window under the mouse", [&] {
+            return WindowFromPoint(centre) == window;
+        })) {
             ADD_FAILURE() << "another window covers the plug-in's";
             return false;
         }
         clickAt(centre.x, centre.y, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
-        return eventually([&] { return inMenu(hostThread()) || !hostRunning(); }) &&
+        return waitFor("the host in its menu loop", [&] {
+            return inMenu(hostThread()) || !hostRunning();
+        }) &&
                hostRunning();
     }
 };
@@ -118,14 +122,16 @@ TEST_F(ModalTest, MenuClosedByKeysOrAClickOutsideLeavesTheHostRunning)
             pressKey(key);
         if (closing.clickOutside)
             clickAt(100, 100, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-        EXPECT_TRUE(eventually([&] { return !inMenu(hostThread()) || !hostRunning(); }))
+        EXPECT_TRUE(waitFor("the menu to close", [&] {
+            return !inMenu(hostThread()) || !hostRunning();
+        }))
             << "the menu stayed open";
 
         // The command goes through the host's loop after the menu's call has returned.
         std::string text = "after the menu " + std::to_string(++number);
         HWND hostWindow = hostFindRunning(name.c_str());
         EXPECT_TRUE(hostWindow && hostSendText(hostWindow, ("@qxSDK.windowText " + text).c_str()));
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(waitFor("the text saved", [&] {
             std::string saved;
             return (findSetting(readSettings(), "qxsdk.windowText:", &saved) && saved == text) ||
                    !hostRunning();
@@ -176,24 +182,26 @@ bool openSituation(ModalTest *test, Situation situation)
     switch (situation) {
     case POPUP_MENU:
         PostMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
-        return eventually([&] { return inMenu(thread); });
+        return waitFor("the host in its menu loop", [&] { return inMenu(thread); });
     case CTRL_DRAG:
         PostMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
-        return eventually([&] { return inMoveSize(thread); });
+        return waitFor("the host in its move loop", [&] { return inMoveSize(thread); });
     case ALT_DRAG:
         PostMessageA(window, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, 0);
-        return eventually([&] { return inMoveSize(thread); });
+        return waitFor("the host in its size loop", [&] { return inMoveSize(thread); });
     case MESSAGE_BOXES:
         // Each box's loop takes the next command, which opens the next box inside it.
         for (int i = 1; i <= OPEN_BOXES; i++) {
             test->sendToHostProgram("@qxSDK.About");
-            if (!eventually([&] { return windowsOfClass(process, MESSAGE_BOX_CLASS) == i; }))
+            if (!waitFor("the next message box", [&] {
+                return windowsOfClass(process, MESSAGE_BOX_CLASS) == i;
+            }))
                 return false;
         }
         return true;
     case INPUT_BOX: {
         PostMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
-        if (!eventually([&] { return inMenu(thread); }))
+        if (!waitFor("the host in its menu loop", [&] { return inMenu(thread); }))
             return false;
         // The title, Configuration, Display Text..., chosen.
         HWND owner = guiInfo(thread).hwndMenuOwner;
@@ -202,7 +210,9 @@ bool openSituation(ModalTest *test, Situation situation)
             PostMessageA(owner, WM_KEYUP, VK_DOWN, 0xC0000001);
         }
         PostMessageA(owner, WM_CHAR, '\r', 1);
-        return eventually([&] { return windowsOfClass(process, "QuenmoorInputBox") == 1; });
+        return waitFor("the input box", [&] {
+            return windowsOfClass(process, "QuenmoorInputBox") == 1;
+        });
     }
     }
     return false;

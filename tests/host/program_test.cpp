@@ -1,5 +1,6 @@
 // The host program itself, run as a child process (program_fixture.h): options, --send, the
 // settings a run leaves for the next and what --trace prints.
+#include "helper_process.h"
 #include "program_fixture.h"
 
 #include <ctype.h>
@@ -12,7 +13,7 @@ TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
     ASSERT_TRUE(startHostProgram("--no-slit"));
     HWND window = pluginWindowOfHostProgram();
     // The window shows before the plug-in has placed it: wait for the placement.
-    EXPECT_TRUE(eventually([&] { return isTopmost(window); })) << "never topmost";
+    EXPECT_TRUE(waitFor("the window topmost", [&] { return isTopmost(window); }));
     EXPECT_EQ(windowAlpha(window), 255);
 
     std::string output;
@@ -22,7 +23,9 @@ TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
         EXPECT_EQ(runProgram("--name " + name + " --send " + inQuotes(text), &output), 0)
             << text << ": " << output;
 
-    EXPECT_TRUE(eventually([&] { return !isTopmost(window) && windowAlpha(window) == 90; }))
+    EXPECT_TRUE(waitFor("the window not topmost, at alpha 90", [&] {
+        return !isTopmost(window) && windowAlpha(window) == 90;
+    }))
         << "topmost " << isTopmost(window) << ", alpha " << windowAlpha(window);
     EXPECT_EQ(quitHostProgram(), 0);
     std::string saved;
@@ -128,7 +131,9 @@ TEST_F(ProgramTest, APluginThatCannotLoadIsReportedAndSkipped)
                             inQuotes(rig.settingsFolder) + " " + inQuotes(missing) + " " +
                             inQuotes(pluginPath());
     ASSERT_TRUE(startProgram(arguments, hostOutput, &host));
-    EXPECT_TRUE(eventually([&] { return pluginWindowOfHostProgram() != NULL; }));
+    EXPECT_TRUE(waitFor("the plug-in's window", [&] {
+        return pluginWindowOfHostProgram() != NULL;
+    }));
     EXPECT_EQ(quitHostProgram(), 0);
     EXPECT_NE(readFile(hostOutput).find("cannot load " + missing), std::string::npos);
 }
@@ -159,7 +164,7 @@ TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
 
     ASSERT_TRUE(startHostProgram("--trace"));
     HWND window = pluginWindowOfHostProgram();
-    EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 77; }))
+    EXPECT_TRUE(waitFor("alpha 77", [&] { return windowAlpha(window) == 77; }))
         << "alpha " << windowAlpha(window);
     EXPECT_EQ(parentWindow(window), (HWND)NULL) << "docked, though useSlit was turned off";
     EXPECT_FALSE(isTopmost(window));
@@ -239,7 +244,7 @@ TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
     sendToHostProgram("@qxSDK.alphaEnabled true");
     sendToHostProgram("@qxSDK.alphaValue 90");
     sendToHostProgram("@qxSDK.windowText Not saved");
-    EXPECT_TRUE(eventually([&] { return windowAlpha(window) == 90; }));
+    EXPECT_TRUE(waitFor("alpha 90", [&] { return windowAlpha(window) == 90; }));
     EXPECT_EQ(quitHostProgram(), 0);
     CloseHandle(held);
 
@@ -293,7 +298,9 @@ TEST_F(ProgramTest, TheLongestSettingsFolderKeepsItsSettings)
     writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
     // The window may be seen before it is placed.
-    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 600; }))
+    EXPECT_TRUE(waitFor("the window at x 600", [&] {
+        return windowRect(pluginWindowOfHostProgram()).left == 600;
+    }))
         << windowRect(pluginWindowOfHostProgram());
     sendToHostProgram("@qxSDK.alphaValue 77");
     EXPECT_EQ(quitHostProgram(), 0);
@@ -319,7 +326,9 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
     ASSERT_TRUE(startHostProgramWide(L"--no-slit --settings \"" + settings + L"\" " +
                                      widened(inQuotes(pluginPath()))));
     // The window may be seen before it is placed.
-    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 456; }))
+    EXPECT_TRUE(waitFor("the window at x 456", [&] {
+        return windowRect(pluginWindowOfHostProgram()).left == 456;
+    }))
         << windowRect(pluginWindowOfHostProgram());
     sendToHostProgram("@qxSDK.alphaValue 77");
     EXPECT_EQ(quitHostProgram(), 0);
@@ -335,7 +344,9 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
     ASSERT_TRUE(writeFileWide(plugins + L"\\qxSDK.rc", "qxsdk.xpos: 345\nqxsdk.ypos: 500\n"));
     ASSERT_TRUE(startHostProgramWide(L"--no-slit \"" + plugins + L"\\qxSDK.dll\""));
     // The window may be seen before it is placed.
-    EXPECT_TRUE(eventually([&] { return windowRect(pluginWindowOfHostProgram()).left == 345; }))
+    EXPECT_TRUE(waitFor("the window at x 345", [&] {
+        return windowRect(pluginWindowOfHostProgram()).left == 345;
+    }))
         << windowRect(pluginWindowOfHostProgram());
     sendToHostProgram("@qxSDK.alphaValue 66");
     EXPECT_EQ(quitHostProgram(), 0);
@@ -358,11 +369,11 @@ TEST_F(ProgramTest, OfTwoHostsOfOneNameStartedTogetherOneRuns)
         // Until one is refused, or both show their windows.
         HANDLE processes[2] = { hosts[0].hProcess, hosts[1].hProcess };
         DWORD ended = WAIT_TIMEOUT;
-        for (int i = 0; i < 400 && ended == WAIT_TIMEOUT; i++) {
-            if (pluginWindowOfProcess(hosts[0].dwProcessId) && pluginWindowOfProcess(hosts[1].dwProcessId))
-                break;
-            ended = WaitForMultipleObjects(2, processes, FALSE, 50);
-        }
+        waitFor("one host refused, or both hosts' windows", [&] {
+            ended = WaitForMultipleObjects(2, processes, FALSE, 0);
+            return ended != WAIT_TIMEOUT || (pluginWindowOfProcess(hosts[0].dwProcessId) &&
+                                             pluginWindowOfProcess(hosts[1].dwProcessId));
+        });
         int refused = ended == WAIT_OBJECT_0 ? 0 : ended == WAIT_OBJECT_0 + 1 ? 1 : -1;
         EXPECT_NE(refused, -1) << "both hosts run";
         if (refused >= 0) {
@@ -370,7 +381,9 @@ TEST_F(ProgramTest, OfTwoHostsOfOneNameStartedTogetherOneRuns)
             EXPECT_EQ(finishProcess(&hosts[refused]), 1);
             EXPECT_NE(readFile(outputs[refused]).find("running already"), std::string::npos)
                 << readFile(outputs[refused]);
-            EXPECT_TRUE(eventually([&] { return pluginWindowOfProcess(hosts[runner].dwProcessId); }));
+            EXPECT_TRUE(waitFor("the plug-in's window", [&] {
+                return pluginWindowOfProcess(hosts[runner].dwProcessId) != NULL;
+            }));
             EXPECT_TRUE(hostSendText(hostFindRunning(name.c_str()), HOST_COMMAND_QUIT));
             EXPECT_EQ(finishProcess(&hosts[runner]), 0) << readFile(outputs[runner]);
         }
@@ -407,6 +420,31 @@ static std::string otherArchitecturePlugin(void)
     return build + "\\" + other + "\\plugins\\qxSDK\\qxSDK.dll";
 }
 
+// The host run on one plug-in it cannot start: it ends with 1, naming the file and the reason
+// in words.
+static void expectRefusedWithReason(const std::string &hostArguments, const std::string &path,
+                                    const char *says)
+{
+    SCOPED_TRACE(path);
+    std::string output;
+    EXPECT_EQ(runProgram(hostArguments + " " + inQuotes(path), &output, 15000), 1);
+    EXPECT_NE(output.find(path), std::string::npos) << output;
+    EXPECT_NE(output.find(says), std::string::npos) << output;
+    EXPECT_EQ(output.find("(error "), std::string::npos) << "a number, not a reason: " << output;
+}
+
+TEST_F(ProgramTest, APluginOfTheOtherArchitectureIsNamedAsSuch)
+{
+    const std::string other = otherArchitecturePlugin();
+    if (!fileExists(other))
+        GTEST_SKIP() << "the other architecture's build is not there: " << other;
+    expectRefusedWithReason("--no-slit --name " + name + " --settings " +
+                                inQuotes(rig.settingsFolder),
+                            other,
+                            sizeof(void *) == 8 ? "is a 32-bit DLL; this host is 64-bit"
+                                                : "is a 64-bit DLL; this host is 32-bit");
+}
+
 TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
 {
     writeFile(testPath("text.dll"), "not a module");
@@ -415,9 +453,6 @@ TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
         std::string path;
         const char *says;
     } runs[] = {
-        { otherArchitecturePlugin(),
-          sizeof(void *) == 8 ? "is a 32-bit DLL; this host is 64-bit"
-                              : "is a 64-bit DLL; this host is 32-bit" },
         { testPath("text.dll"), "is not a Windows DLL" },
         { testPath("cut.dll"), "is damaged or not a DLL" },
         { testPath("missing.dll"), "not found" },
@@ -428,22 +463,10 @@ TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
                         std::string("endPlugiX\0", 10)),
           "does not export endPlugin" },
     };
-    for (const auto &run : runs) {
-        SCOPED_TRACE(run.path);
-        if (!fileExists(run.path) && run.path == otherArchitecturePlugin()) {
-            ADD_FAILURE() << "the other architecture is not built";
-            continue;
-        }
-        std::string output;
-        EXPECT_EQ(runProgram("--no-slit --name " + name + " --settings " +
-                                 inQuotes(rig.settingsFolder) + " " + inQuotes(run.path),
-                             &output, 15000),
-                  1);
-        EXPECT_NE(output.find(run.path), std::string::npos) << output;
-        EXPECT_NE(output.find(run.says), std::string::npos) << output;
-        EXPECT_EQ(output.find("(error "), std::string::npos) << "a number, not a reason: "
-                                                             << output;
-    }
+    for (const auto &run : runs)
+        expectRefusedWithReason("--no-slit --name " + name + " --settings " +
+                                    inQuotes(rig.settingsFolder),
+                                run.path, run.says);
 }
 
 // WM_COPYDATA as another program may send it: cbData bytes, a NUL optional.
@@ -480,4 +503,36 @@ TEST_F(ProgramTest, ACopyDataTextTooLongForTheHostIsRefused)
     std::string saved;
     EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
     EXPECT_EQ(saved, std::string(99, 'b')) << "the last text taken is the last one shown";
+}
+
+// A helper that starts the host program and ends with it still running, as a test does that a
+// failed check stops half-way.
+static int startHostAndLeaveItHelper(void)
+{
+    const std::string name = environmentValue("QX_LEFT_HOST");
+    PROCESS_INFORMATION host = {};
+    if (!startProgram("--no-slit --name " + name + " " + inQuotes(pluginPath()),
+                      environmentValue("QX_LEFT_OUTPUT"), &host))
+        return 1;
+    bool runs = waitFor("the host", [&] { return hostFindRunning(name.c_str()) != NULL; });
+    return runs ? 0 : 2;
+}
+QX_HELPER_MODE("start-host-and-leave-it", startHostAndLeaveItHelper);
+
+// A host a test started ends when the test's process does, however the test ended: none is
+// left running (and holding the output ctest waits on).
+TEST_F(ProgramTest, AHostATestLeftRunningEndsWithTheTest)
+{
+    HANDLE helper = NULL;
+    ASSERT_TRUE(startHelper("start-host-and-leave-it",
+                            { { "QX_LEFT_HOST", name },
+                              { "QX_LEFT_OUTPUT", testPath("left.txt") } },
+                            &helper));
+    EXPECT_EQ(waitForHelper(helper, 60000), 0u) << readFile(testPath("left.txt"));
+    CloseHandle(helper);
+    EXPECT_TRUE(waitFor("the host it left to end", [&] {
+        return hostFindRunning(name.c_str()) == NULL;
+    }));
+    if (HWND left = hostFindRunning(name.c_str()))
+        hostSendText(left, HOST_COMMAND_QUIT);
 }

@@ -92,20 +92,6 @@ struct Holder {
     }
 };
 
-// Pumps this thread's messages (the store's retries run from them) until the condition holds,
-// at most 20 s.
-template <typename Condition> static bool pumpUntil(Condition condition)
-{
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > 20000)
-            return false;
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-        pumpMessages();
-    }
-    return true;
-}
-
 static std::string settingIn(const std::string &text, const char *key)
 {
     std::string value;
@@ -157,7 +143,7 @@ TEST_F(PluginTest, SettingsFileHeldByAnotherProgram)
 
         ASSERT_TRUE(holder.stop());
         std::string text;
-        EXPECT_TRUE(pumpUntil([&] {
+        EXPECT_TRUE(waitFor("alphaValue 77 in the file", [&] {
             text = readSettings();
             return settingIn(text, "qxsdk.alphaValue:") == "77";
         })) << text;
@@ -299,7 +285,7 @@ TEST_F(PluginTest, ReaderHoldingTheFileDuringAHundredCommands)
     EXPECT_EQ(menuText(), "text 100");
     ASSERT_TRUE(viewer.stop());
     std::string text;
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(waitFor("the last text in the file", [&] {
         text = readSettings();
         return settingIn(text, "qxsdk.windowText:") == "text 100";
     })) << text;
@@ -336,7 +322,7 @@ TEST_F(PluginTest, ReloadWhileTheFileIsHeldWithoutSharing)
     EXPECT_EQ(windowRect(window), makeRect(300, 250, 120, 40));
     EXPECT_EQ(menuText(), "Changed while held");
     ASSERT_TRUE(holder.stop());
-    EXPECT_TRUE(pumpUntil([&] { return hostSettingsPendingCount() == 0; }));
+    EXPECT_TRUE(waitFor("no setting kept", [&] { return hostSettingsPendingCount() == 0; }));
     EXPECT_EQ(settingIn(readSettings(), "qxsdk.windowText:"), "Changed while held");
     EXPECT_EQ(settingIn(readSettings(), "qxsdk.xpos:"), "300");
     const HostSettingsRecord &r = hostSettingsRecord;
@@ -433,7 +419,9 @@ TEST_F(PluginTest, SettingsFileHeldAtStartThenFree)
         << report;
 
     ASSERT_TRUE(holder.stop());
-    EXPECT_TRUE(pumpUntil([&] { return windowRect(window) == makeRect(300, 250, 80, 40); }))
+    EXPECT_TRUE(waitFor("the window placed from the file", [&] {
+        return windowRect(window) == makeRect(300, 250, 80, 40);
+    }))
         << "the window stays at " << windowRect(window);
     EXPECT_EQ(menuText(), "From the file");
     EXPECT_EQ(hostSettingsRecord.writesAsked, 0);
@@ -516,7 +504,7 @@ TEST_F(PluginTest, AWriteThatWaitsForAHeldFileKeepsTheHostAnswering)
     WriteInt(settingsPath().c_str(), "qxsdk.ypos:", 6);
     LONG answeredDuringTheWrite = answerer.answered;
     ASSERT_TRUE(holder.stop());
-    pumpUntil([&] { return answerer.answered != 0; });
+    waitFor("the message answered", [&] { return answerer.answered != 0; });
     WaitForSingleObject(thread, 60000);
     CloseHandle(thread);
     CloseHandle(answerer.go);
@@ -651,7 +639,9 @@ TEST_F(PluginTest, KeptWritesSayWhyAndBackOff)
             // Four retries: a quarter, a half, one and two seconds apart at least, so not
             // before 3.75 s (give or take the clock's tick). A busy machine only makes them
             // later.
-            EXPECT_TRUE(pumpUntil([&] { return hostSettingsRecord.retries >= retriesBefore + 4; }))
+            EXPECT_TRUE(waitFor("four retries", [&] {
+                return hostSettingsRecord.retries >= retriesBefore + 4;
+            }))
                 << hostSettingsRecord.retries - retriesBefore << " retries; " << lastReport();
             EXPECT_GE(GetTickCount() - kept, 3500u);
         }

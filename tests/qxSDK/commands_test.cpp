@@ -621,11 +621,7 @@ TEST_F(PluginTest, EditSettingsHandsTheEditorThePathAsOneArgument)
 
         hostCommand("@qxSDK.editRC");
 
-        DWORD start = GetTickCount();
-        while (readFile(record).empty() && GetTickCount() - start < 30000) {
-            pumpMessages();
-            Sleep(20);
-        }
+        EXPECT_TRUE(waitFor("the editor's record", [&] { return !readFile(record).empty(); }));
         EXPECT_EQ(readFile(record), "arguments: 1\n" + settingsPath() + "\n");
         SetEnvironmentVariableA("QX_EDITOR_RECORD", NULL);
         unloadPlugin();

@@ -880,6 +880,42 @@ TEST_F(MoveSize, ResizeRequestLastsUntilALoopEnds)
     }
 }
 
+// A loop that starts right after another has ended, before the end the first posted itself
+// has arrived, carries on from it: a resize followed at once by a move saves the size of the
+// one and the position of the other, whenever that posted end arrives.
+TEST_F(MoveSize, ALoopStartedBeforeTheLastOnesEndArrivedSavesBoth)
+{
+    const int X = 500, Y = 300;
+    startHost();
+    const struct {
+        const char *name;
+        bool endArrivesInTheSecondLoop; // this thread takes its messages during the second loop
+    } cases[] = {
+        { "the first loop's end arrives during the second", true },
+        { "the first loop's end arrives after the second's", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = showWith(positionSettings(X, Y));
+        ASSERT_NE(window, (HWND)NULL);
+        requestResizeWithoutLoop(window);
+
+        SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+        reportChange(window, windowPos(window, X, Y, 100, 50, SWP_NOMOVE));
+        SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+        // No message taken here: the first loop's end is still in the queue.
+        SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+        if (c.endArrivesInTheSecondLoop)
+            pumpMessages();
+        reportChange(window, windowPos(window, 250, 200, 100, 50, SWP_NOSIZE));
+        SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+        pumpMessages();
+
+        expectSaved({ "250", "200", "100", "50" });
+        EXPECT_EQ(windowRect(window), makeRect(250, 200, 100, 50));
+    }
+}
+
 // A docked window grows by an Alt+drag of its corner outward, though the system keeps the loop
 // inside the slit: the slit has room below what it shows.
 TEST_F(MoveSize, ADockedWindowGrowsByAnAltDragOutward)

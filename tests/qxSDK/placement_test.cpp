@@ -125,6 +125,29 @@ TEST_F(PluginTest, PositionIsKeptOnTheDesktop)
     }
 }
 
+// A screen change during a move leaves the window where the drag has it: it is placed, and its
+// position saved, when the move ends.
+TEST_F(PluginTest, AScreenChangeDuringAMoveLeavesTheWindowToTheMove)
+{
+    const std::string file = geometry(100, 120, 80, 40);
+    writeSettings(file);
+    ASSERT_EQ(startPlugin(), 0);
+    HWND window = pluginWindow();
+    ASSERT_NE(window, (HWND)NULL);
+
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, NULL, 250, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_DISPLAYCHANGE, 24, MAKELPARAM(800, 600));
+    pumpMessages();
+    EXPECT_EQ(windowRect(window), makeRect(250, 200, 80, 40)) << "placed during the move";
+    EXPECT_EQ(readSettings(), file) << "saved before the move ended";
+
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    pumpMessages();
+    EXPECT_EQ(windowRect(window), makeRect(250, 200, 80, 40));
+    EXPECT_EQ(readSettings(), geometry(250, 200, 80, 40));
+}
+
 TEST_F(PluginTest, HugeAndNegativeSizesDoNotOverflow)
 {
     startHost();

@@ -13,6 +13,7 @@
 #include "plugin_api.h"
 #include "plugin_calls.h"
 #include "sequence.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -52,7 +52,9 @@ struct ProbeTest : ProgramTest {
             return false;
         }
         int expected = windows < 0 ? (int)dlls.size() : windows;
-        if (eventually([&] { return probeWindows() >= expected || hostEnded(); }) &&
+        if (waitFor("the probe windows", [&] {
+                return probeWindows() >= expected || hostEnded();
+            }) &&
             probeWindows() >= expected)
             return true;
         ADD_FAILURE() << "the host showed " << probeWindows() << " probe windows; it printed:\n"

@@ -25,6 +25,25 @@ std::string inQuotes(const std::string &text)
     return "\"" + text + "\"";
 }
 
+// Every child this process starts is in one job, which ends them all when this process ends,
+// however it ends: a test that stops half-way leaves no host behind it (whose inherited
+// output handles would keep ctest waiting for the end of the output until its time-out).
+static HANDLE childrenJob(void)
+{
+    static HANDLE job = [] {
+        HANDLE made = CreateJobObjectA(NULL, NULL);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made && !SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                             sizeof limits)) {
+            CloseHandle(made);
+            made = NULL;
+        }
+        return made;
+    }();
+    return job;
+}
+
 bool startProcess(const std::wstring &commandLine, HANDLE input, HANDLE output, HANDLE error,
                   DWORD creationFlags, PROCESS_INFORMATION *process)
 {
@@ -44,10 +63,26 @@ bool startProcess(const std::wstring &commandLine, HANDLE input, HANDLE output, 
     for (int attempt = 0; attempt < 3 && !started; attempt++) {
         if (attempt)
             Sleep(200);
-        started = CreateProcessW(NULL, line.data(), NULL, NULL, handOver, creationFlags, NULL,
-                                 NULL, &startup, process);
+        started = CreateProcessW(NULL, line.data(), NULL, NULL, handOver,
+                                 creationFlags | CREATE_SUSPENDED, NULL, NULL, &startup, process);
     }
-    return started != 0;
+    if (!started)
+        return false;
+    // In the job before it runs, so that whatever it starts is in the job too. A child of a
+    // process that is itself in such a job is in that one already, which ends it as well.
+    HANDLE job = childrenJob();
+    BOOL inJob = FALSE;
+    if (!(job && AssignProcessToJobObject(job, process->hProcess)) &&
+        !(IsProcessInJob(process->hProcess, NULL, &inJob) && inJob)) {
+        TerminateProcess(process->hProcess, 1);
+        CloseHandle(process->hProcess);
+        CloseHandle(process->hThread);
+        *process = PROCESS_INFORMATION();
+        return false;
+    }
+    if (!(creationFlags & CREATE_SUSPENDED))
+        ResumeThread(process->hThread);
+    return true;
 }
 
 int finishProcess(PROCESS_INFORMATION *process, DWORD timeoutMs)

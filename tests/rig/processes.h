@@ -15,7 +15,8 @@ std::string inQuotes(const std::string &text);
 
 // Starts commandLine (the program's path first). With input, output and error all null the
 // child gets no handles of ours; otherwise they become its standard handles, inherited.
-// creationFlags as CreateProcess takes them. False when it did not start.
+// creationFlags as CreateProcess takes them. False when it did not start. The child, and what
+// it starts, ends at the latest when this process does.
 bool startProcess(const std::wstring &commandLine, HANDLE input, HANDLE output, HANDLE error,
                   DWORD creationFlags, PROCESS_INFORMATION *process);
 

@@ -110,12 +110,12 @@ struct ProgramTest : PluginTest {
             ADD_FAILURE() << "cannot start " << programPath();
             return false;
         }
-        for (int i = 0; i < 400; i++) {
-            if (pluginWindowOfHostProgram())
-                return true;
-            if (WaitForSingleObject(host.hProcess, 50) == WAIT_OBJECT_0)
-                break;
-        }
+        bool ended = false;
+        if (waitFor("the host's plug-in window", [&] {
+                ended = WaitForSingleObject(host.hProcess, 0) == WAIT_OBJECT_0;
+                return ended || pluginWindowOfHostProgram() != NULL;
+            }) && !ended)
+            return true;
         ADD_FAILURE() << "the host showed no plug-in window; it printed:\n" << readFile(hostOutput);
         return false;
     }
@@ -172,18 +172,6 @@ inline std::string beyondRunningLines(const std::string &output)
         if (line.compare(0, 18, "quenmoor: running ") != 0 && !line.empty())
             rest += line + "\n";
     return rest;
-}
-
-// Waits up to 30 s for a condition on another process's window: long enough for a loaded
-// machine.
-template <typename Condition> inline bool eventually(Condition condition)
-{
-    for (int i = 0; i < 600; i++) {
-        if (condition())
-            return true;
-        Sleep(50);
-    }
-    return condition();
 }
 
 #endif

@@ -50,20 +50,6 @@ static bool changeScreenFromAnotherProgram(int width, int height)
     return code == 0 && screenRect() == makeRect(0, 0, width, height);
 }
 
-// Dispatches messages until the condition holds or 10 s have passed.
-static bool pumpUntil(const std::function<bool()> &condition)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        pumpMessages();
-        if (condition())
-            return true;
-        if (GetTickCount() - start > 10000)
-            return false;
-        Sleep(10);
-    }
-}
-
 static bool inside(const RECT &inner, const RECT &outer)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -95,7 +81,7 @@ TEST_F(ScreenChangeTest, FloatingWindowComesBackOntoASmallerScreen)
 
     ASSERT_TRUE(changeScreenFromAnotherProgram(SMALL_WIDTH, SMALL_HEIGHT));
     RECT corner = makeRect(SMALL_WIDTH - 80, SMALL_HEIGHT - 40, 80, 40);
-    EXPECT_TRUE(pumpUntil([&] { return windowRect(window) == corner; }))
+    EXPECT_TRUE(waitFor("the window in the corner", [&] { return windowRect(window) == corner; }))
         << windowRect(window) << " on " << screenRect();
     // Where the user put it stays saved: the screen may grow again.
     std::string settings = readSettings(), x, y;
@@ -107,7 +93,9 @@ TEST_F(ScreenChangeTest, FloatingWindowComesBackOntoASmallerScreen)
     EXPECT_EQ(windowRect(window), corner);
 
     ASSERT_TRUE(changeScreenFromAnotherProgram(LARGE_WIDTH, LARGE_HEIGHT));
-    EXPECT_TRUE(pumpUntil([&] { return windowRect(window) == makeRect(1400, 1000, 80, 40); }))
+    EXPECT_TRUE(waitFor("the window back where it was put", [&] {
+        return windowRect(window) == makeRect(1400, 1000, 80, 40);
+    }))
         << windowRect(window);
 }
 
@@ -123,7 +111,7 @@ TEST_F(ScreenChangeTest, SlitAndDockedWindowFollowTheScreen)
     ASSERT_EQ(windowRect(slit).right, LARGE_WIDTH);
 
     ASSERT_TRUE(changeScreenFromAnotherProgram(SMALL_WIDTH, SMALL_HEIGHT));
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(waitFor("the slit on the smaller screen", [&] {
         RECT rect = windowRect(slit);
         return rect.right == SMALL_WIDTH && inside(rect, screenRect());
     })) << windowRect(slit) << " on " << screenRect();
@@ -139,7 +127,9 @@ TEST_F(ScreenChangeTest, SlitAndDockedWindowFollowTheScreen)
     EXPECT_TRUE(inside(windowRect(window), slitRect)) << windowRect(window) << " in " << slitRect;
 
     ASSERT_TRUE(changeScreenFromAnotherProgram(LARGE_WIDTH, LARGE_HEIGHT));
-    EXPECT_TRUE(pumpUntil([&] { return windowRect(slit).right == LARGE_WIDTH; }))
+    EXPECT_TRUE(waitFor("the slit on the larger screen", [&] {
+        return windowRect(slit).right == LARGE_WIDTH;
+    }))
         << windowRect(slit);
 }
 
@@ -156,7 +146,7 @@ TEST_F(ScreenChangeTest, WorkAreaChangeLaysTheSlitOutAgain)
     ASSERT_EQ(windowRect(slit).left, 100);
 
     SendMessageA(hostMainWindow(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    EXPECT_TRUE(pumpUntil([&] { return windowRect(slit) == placed; }))
+    EXPECT_TRUE(waitFor("the slit back in place", [&] { return windowRect(slit) == placed; }))
         << windowRect(slit) << ", was " << placed;
 }
 
