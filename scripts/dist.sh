@@ -2,13 +2,21 @@
 # install rules (cmake/release.cmake), then each zip opened again and its contents checked.
 # PLUGIN is a folder under plugins/ (the default plug-in when none is named); the zips are
 # dist/NAME-<version>-<arch>.zip, each holding plugins/NAME/ with NAME.dll, NAME.rc and README.txt.
+# Beside them the validator's, quenmoor-validate-<version>-<arch>.zip; then the SDK's zip
+# (scripts/sdk.sh), whatever the plug-in.
 
 cmd_dist() {
     [ $# -le 1 ] || { echo "usage: ./run dist [PLUGIN]" >&2; return 2; }
     plugin_identity "$@" || return 2
     need_packages zip
     cmd_build || return 1
-    dist_zips
+    local arch status=0
+    dist_zips || status=1
+    for arch in "${ARCHES[@]}"; do
+        dist_validator "$arch" || status=1
+    done
+    sdk_dist || status=1
+    return $status
 }
 
 # The zips of the plug-in plugin_identity named, from trees that are built.
@@ -20,23 +28,57 @@ dist_zips() {
     return $status
 }
 
-# CPack on the architecture's tree, for the plug-in's component only; the zip lands in dist/.
-dist_pack() { # ARCH
-    local arch=$1 out=$ROOT/build/$1/release zips
+# CPack on the architecture's tree for one component: its one zip, named BASE-*-ARCH.zip, is
+# copied to dist/ (replacing an older one); prints its path there.
+dist_cpack() { # ARCH COMPONENT BASE
+    local arch=$1 out=$ROOT/build/$1/release-$2 zips
     rm -rf "$out"
-    logged_step "packing $PLUGIN_NAME for $arch" "$ROOT/build/cpack-$arch.log" \
+    logged_step "packing $2 for $arch" "$ROOT/build/cpack-$2-$arch.log" \
         cpack --config "$ROOT/build/$arch/CPackConfig.cmake" -B "$out" \
-        -D CPACK_COMPONENTS_ALL="$PLUGIN_NAME" || return 1
+        -D CPACK_COMPONENTS_ALL="$2" || return 1
     zips=("$out"/*.zip)
-    if [ ${#zips[@]} -ne 1 ] || [[ ${zips[0]##*/} != "$PLUGIN_NAME"-*-"$arch".zip ]]; then
-        echo "dist: CPack made ${zips[*]##*/} for $PLUGIN_NAME ($arch)" >&2
+    if [ ${#zips[@]} -ne 1 ] || [[ ${zips[0]##*/} != "$3"-*-"$arch".zip ]]; then
+        echo "dist: CPack made ${zips[*]##*/} for $2 ($arch)" >&2
         return 1
     fi
-    local zip=$ROOT/dist/${zips[0]##*/}
     mkdir -p "$ROOT/dist"
-    rm -f "$ROOT/dist/$PLUGIN_NAME"-*-"$arch".zip
-    cp "${zips[0]}" "$zip"
-    check_dist_zip "$zip" "$arch"
+    rm -f "$ROOT/dist/$3"-*-"$arch".zip
+    cp "${zips[0]}" "$ROOT/dist/" && echo "$ROOT/dist/${zips[0]##*/}"
+}
+
+# The plug-in's zip for ARCH, packed and checked.
+dist_pack() { # ARCH
+    local zip
+    zip=$(dist_cpack "$1" "$PLUGIN_NAME" "$PLUGIN_NAME") || return 1
+    check_dist_zip "$zip" "$1"
+}
+
+# The validator's zip for ARCH: its install component "validator" (validate/CMakeLists.txt)
+# packed, then checked: the three files, the programs the ones just built, the README with
+# Windows line ends.
+dist_validator() { # ARCH
+    local arch=$1 zip folder
+    zip=$(dist_cpack "$arch" validator quenmoor-validate) || return 1
+    folder=$(basename "$zip" .zip)
+    local listed expected file built=$ROOT/build/$arch/tests/conformance
+    listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+    expected=$(printf '%s\n' "$folder/README.txt" "$folder/quenmoor-validate.exe" \
+                   "$folder/quenmoor.exe" | sort | tr '\n' ' ')
+    if [ "$listed" != "$expected" ]; then
+        echo "dist: $zip holds: $listed (expected: $expected)" >&2
+        return 1
+    fi
+    for file in quenmoor-validate.exe quenmoor.exe; do
+        if ! unzip -p "$zip" "$folder/$file" | cmp -s - "$built/$file"; then
+            echo "dist: $zip has a $file that is not the one just built" >&2
+            return 1
+        fi
+    done
+    if unzip -p "$zip" "$folder/README.txt" | grep -q $'[^\r]$\|^$'; then
+        echo "dist: $zip has a README.txt with lines that do not end in CR LF" >&2
+        return 1
+    fi
+    echo "dist: $zip ($(stat -c %s "$zip") bytes): $listed"
 }
 
 # A value of the DLL's version resource (its texts are UTF-16: each key is followed by its value).

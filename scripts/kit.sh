@@ -20,7 +20,7 @@ kit_prepare() {
     for arch in "${ARCHES[@]}"; do
         say "building $KIT_PLUGIN for $arch, with GCC and clang"
         (cd "$KIT_SCRATCH" && build_tree "$arch-clang" "$KIT_PLUGIN" &&
-         build_tree "$arch" "$KIT_PLUGIN" "qx_conformance_$KIT_PLUGIN" "qx_tests_$KIT_PLUGIN") ||
+         build_tree "$arch" "$KIT_PLUGIN" qx_conformance quenmoor_validate "qx_tests_$KIT_PLUGIN") ||
             return 1
     done
     say "the release zips of $KIT_PLUGIN, as ./run dist $KIT_PLUGIN makes them"

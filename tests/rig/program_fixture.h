@@ -17,7 +17,7 @@ inline std::string programPath(void)
 
 inline std::string pluginPath(void)
 {
-    return exeFolder() + "\\" + testedPlugin.dll;
+    return exeFolder() + "\\" + testedDllName();
 }
 
 // Starts the program with arguments, its stdout and stderr going to outputPath. The arguments
@@ -129,7 +129,7 @@ struct ProgramTest : PluginTest {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process == search->process && GetClassNameA(window, name, sizeof name) &&
-            strcmp(name, testedPlugin.windowClass) == 0) {
+            testedWindowClass() == name) {
             search->found = window;
             return FALSE;
         }
