@@ -43,6 +43,11 @@ cmd_demo() {
     export WINEPREFIX=$DEMO_PREFIX SESSION_DESKTOP=no
     if [ "${1:-}" = send ]; then
         [ $# -eq 2 ] || { echo "usage: ./run demo send TEXT" >&2; return 2; }
+        # Wine would make a prefix of its own there, which the demo could then not use.
+        if [ ! -f "$DEMO_PREFIX/.qx-ready" ]; then
+            echo "no demo has run in this checkout yet: ./run demo starts one" >&2
+            return 1
+        fi
         demo_host --send "$2" # to the running demo's host, in the running demo's Wine session
         return
     fi
