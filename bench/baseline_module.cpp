@@ -34,7 +34,7 @@ extern "C" const void *importedFunction(int which)
         (const void *)SetTextColor,
         // KERNEL32
         (const void *)GetModuleFileNameA, (const void *)GetModuleHandleA,
-        (const void *)GetProcAddress, (const void *)VirtualQuery,
+        (const void *)GetProcAddress, (const void *)IsDBCSLeadByte, (const void *)VirtualQuery,
         // msvcrt
         (const void *)_vsnprintf,
         // USER32

@@ -42,13 +42,16 @@ struct Repetitions {
     int writeTurns;      // turns of settings writes, the store's and by hand
     int writesPerTurn;   // writes of each per turn
     int heldCommands;    // commands (an even number) while the settings file is held
+    int keptReadTurns;   // turns of reads of a held file, with writes kept and without
+    int readsPerTurn;
 };
 
-static const Repetitions fullRun = { 3, 101, 5000, 1000, 7, 100, 41, 20, 20 };
-static const Repetitions quickRun = { 1, 9, 500, 100, 3, 20, 9, 10, 20 };
+static const Repetitions fullRun = { 3, 101, 5000, 1000, 7, 100, 41, 20, 20, 21, 20 };
+static const Repetitions quickRun = { 1, 9, 500, 100, 3, 20, 9, 10, 20, 5, 10 };
 
 static const double WRITE_RATIO_TARGET = 1.25;
 static const double HELD_STALL_TARGET_MS = 100;
+static const double KEPT_READ_TARGET = 1.25; // reads cost about what they cost without
 
 static const double PAINT_TIMEOUT = 5.0; // seconds a first paint may take before we give up
 
@@ -73,6 +76,7 @@ struct Figures {
     double  opensPerCommand, opensPerReload; // settings file opens, over all of them
     Samples storeWrite, handWrite, writeRatio; // seconds per write, store over by hand
     double  heldStall;                   // seconds the host's window did not answer at most
+    Samples keptRead, plainRead, keptReadRatio; // seconds per read of a held file
     double  gdiPerPaint;
     int     gdiCounted;
     std::vector<std::string> gdiUncounted;
@@ -427,6 +431,12 @@ static void printReport(const Paths &paths, const Repetitions &reps, const Figur
            "another program held the settings file: %.1f ms (target <= %.0f: %s)\n",
            reps.heldCommands, f.heldStall * 1e3, HELD_STALL_TARGET_MS,
            verdict(f.heldStall * 1e3 <= HELD_STALL_TARGET_MS));
+    double keptRatio = sampleMedian(f.keptReadRatio);
+    printf("read    a held file of 470 KB: with 100 writes kept %.3f ms, without %.3f ms; ratio, "
+           "turn by turn: %.3f (%.3f .. %.3f) (target <= %.2f: %s)\n",
+           sampleMedian(f.keptRead) * 1e3, sampleMedian(f.plainRead) * 1e3, keptRatio,
+           sampleMin(f.keptReadRatio), sampleMax(f.keptReadRatio), KEPT_READ_TARGET,
+           verdict(keptRatio <= KEPT_READ_TARGET));
     printf("gdi     objects created per paint: %s over %d paints, counted through the plug-in's "
            "imports of GDI32's creation functions (it imports %d of them) and the host's "
            "CreateStyleFont (target 0: %s)\n",
@@ -453,6 +463,7 @@ static void printSummary(const Figures &f)
     printf("file_opens_per_reload %s %.2f\n", BENCH_ARCH, f.opensPerReload);
     printf("settings_write_ratio %s %.3f\n", BENCH_ARCH, sampleMedian(f.writeRatio));
     printf("held_file_stall_ms %s %.1f\n", BENCH_ARCH, f.heldStall * 1e3);
+    printf("kept_read_ratio %s %.3f\n", BENCH_ARCH, sampleMedian(f.keptReadRatio));
     printf("gdi_objects_per_paint %s %s\n", BENCH_ARCH, gdiText(f.gdiPerPaint).c_str());
     printf("dll_bytes %s %lld\n", BENCH_ARCH, f.dllBytes);
     printf("added_kib %s %.0f\n", BENCH_ARCH, sampleMedian(f.pluginAdded));
@@ -484,6 +495,8 @@ static void measure(const Paths &paths, const Repetitions &reps, Figures *figure
     measureSettingsWrite(paths.settingsFolder, paths.sampleSettings, paths.keyPrefix + "xpos:",
                          reps.writeTurns, reps.writesPerTurn, &figures->storeWrite,
                          &figures->handWrite, &figures->writeRatio);
+    measureKeptReads(paths.settingsFolder, reps.keptReadTurns, reps.readsPerTurn,
+                     &figures->keptRead, &figures->plainRead, &figures->keptReadRatio);
 }
 
 static int usage(void)

@@ -105,3 +105,59 @@ bool measureHeldFileStall(const std::string &settingsFile, const char *command, 
         Sleep(10);
     return thread && !prober.failed && hostSettingsPendingCount() == 0;
 }
+
+enum { KEPT_WRITES = 100, BIG_FILE_LINES = 10000 };
+
+static std::string bigSettings(void)
+{
+    std::string text;
+    for (int i = 0; i < BIG_FILE_LINES; i++)
+        text += "bench.line" + std::to_string(i) + ": a value of some thirty bytes\r\n";
+    return text;
+}
+
+static double timeReads(const std::string &path, int reads)
+{
+    double start = clockSeconds();
+    for (int i = 0; i < reads; i++)
+        ReadInt(path.c_str(), "bench.line5000:", 0);
+    return (clockSeconds() - start) / reads;
+}
+
+void measureKeptReads(const std::string &folder, int turns, int readsPerTurn,
+                      Samples *withKept, Samples *withoutKept, Samples *ratios)
+{
+    const std::string text = bigSettings();
+    const std::string kept = folder + "\\kept.rc", plain = folder + "\\plain.rc";
+    writeFile(kept, text);
+    writeFile(plain, text);
+    ReadInt(kept.c_str(), "bench.line0:", 0); // both known to the store before they are held
+    ReadInt(plain.c_str(), "bench.line0:", 0);
+    HANDLE holds[2];
+    holds[0] = CreateFileA(kept.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    holds[1] = CreateFileA(plain.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    for (int i = 0; i < KEPT_WRITES; i++) {
+        std::string key = "bench.kept" + std::to_string(i) + ":";
+        WriteInt(kept.c_str(), key.c_str(), i);
+    }
+    // A reload: both are read again, found held and waited for once; from then on every read
+    // of either tries the file once and answers from its last content.
+    hostPostReload();
+    hostPumpMessages();
+    timeReads(plain, 1);
+    timeReads(kept, 1);
+    for (int turn = 0; turn < turns; turn++) {
+        double spent[2];
+        for (int side = 0; side < 2; side++) {
+            int who = (side + turn) % 2;
+            spent[who] = timeReads(who == 0 ? kept : plain, readsPerTurn);
+        }
+        addSample(withKept, spent[0]);
+        addSample(withoutKept, spent[1]);
+        addSample(ratios, spent[0] / spent[1]);
+    }
+    for (HANDLE held : holds)
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    hostSettingsSaveNow(1000);
+}

@@ -22,4 +22,9 @@ void measureSettingsWrite(const std::string &folder, const std::string &sample,
 bool measureHeldFileStall(const std::string &settingsFile, const char *command, int count,
                           double *longestSeconds);
 
+// Reads of a file of about 470 KB held without sharing, with 100 writes to it kept and
+// without: seconds per read of each, in turns in folder.
+void measureKeptReads(const std::string &folder, int turns, int readsPerTurn,
+                      Samples *withKept, Samples *withoutKept, Samples *ratios);
+
 #endif

@@ -6,7 +6,7 @@
 
 # The summary's lines: "figure arch value".
 BENCH_FIGURES='^(start_ratio|paint_ratio|commands_per_s|reloads_per_s'
-BENCH_FIGURES+='|file_opens_per_reload|settings_write_ratio|held_file_stall_ms'
+BENCH_FIGURES+='|file_opens_per_reload|settings_write_ratio|held_file_stall_ms|kept_read_ratio'
 BENCH_FIGURES+='|gdi_objects_per_paint|dll_bytes|added_kib) '
 
 run_bench() { # PLUGIN [OPTION...]

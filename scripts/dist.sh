@@ -1,6 +1,7 @@
 # ./run dist [PLUGIN]: one zip per architecture with the plug-in's DLL, its sample settings file
 # and the README, then each zip opened again and its contents checked. PLUGIN is a folder under
 # plugins/ (the default plug-in when none is named); the zips are NAME-<version>-<arch>.zip.
+# Then the SDK's zip (scripts/sdk.sh), whatever the plug-in.
 
 cmd_dist() {
     [ $# -le 1 ] || { echo "usage: ./run dist [PLUGIN]" >&2; return 2; }
@@ -21,6 +22,7 @@ cmd_dist() {
         (cd "$(dirname "$stage")" && zip -q -r -X "$zip" "$(basename "$stage")")
         check_dist_zip "$zip" "$arch" || status=1
     done
+    sdk_dist || status=1
     return $status
 }
 

@@ -1,8 +1,8 @@
 # The SDK package for authors who build outside this tree: ./run dist zips it beside the
 # plug-ins' zips, and ./run test proves it as such an author uses it, unpacked into an empty
 # folder: a fresh project builds the example with mingw-w64 for both architectures through
-# find_package(qxSDK) and its DLLs pass the conformance tests, and a small DLL links with
-# lld-link against each quenmoor.lib (tests/sdk/).
+# find_package(qxSDK) and its DLLs pass the conformance tests, and a small plug-in links with
+# lld-link against each quenmoor.lib and runs in the reference host (tests/sdk/).
 
 SDK_CHECK=$ROOT/build/sdk-check
 
@@ -31,6 +31,33 @@ sdk_zip() { # FOLDER
     mkdir -p "$folder"
     (cd "$stage" && zip -q -r -X "$zip" "${roots[0]##*/}") || return 1
     echo "$zip"
+}
+
+# ./run dist's SDK zip, in dist/, opened again: it holds the headers of sdk/ as they are, the
+# host's export list, both architectures' import libraries in both forms, the package
+# configuration, the example's project and the README.
+sdk_dist() {
+    local zip root listed problems=() file arch
+    zip=$(sdk_zip "$ROOT/dist") || return 1
+    root=$(basename "$zip" .zip)
+    listed=$(unzip -Z1 "$zip" | grep -v '/$')
+    local expected=(README.md lib/quenmoor.def lib/cmake/qxSDK/qxSDKConfig.cmake
+                    lib/cmake/qxSDK/qxSDKConfigVersion.cmake example/CMakeLists.txt)
+    for arch in "${ARCHES[@]}"; do
+        expected+=("lib/$arch/libquenmoor.a" "lib/$arch/quenmoor.lib")
+    done
+    for file in "${expected[@]}"; do
+        grep -qx "$root/$file" <<<"$listed" || problems+=("no $file")
+    done
+    for file in "$ROOT"/sdk/*.h; do
+        unzip -p "$zip" "$root/include/${file##*/}" 2>/dev/null | cmp -s - "$file" ||
+            problems+=("no include/${file##*/} as sdk/ has it")
+    done
+    if [ ${#problems[@]} -gt 0 ]; then
+        echo "dist: $zip has ${problems[*]}" >&2
+        return 1
+    fi
+    echo "dist: $zip ($(stat -c %s "$zip") bytes, $(wc -l <<<"$listed") files)"
 }
 
 # The plug-in folder in the SDK's example project: the one with an identity.h.

@@ -6,7 +6,7 @@
 #include <stdio.h>
 
 // As Windows ends a session: WM_QUERYENDSESSION to every top-level window of the process, then
-// WM_ENDSESSION; the process is ended as soon as the last one returns. Answers how long the
+// WM_ENDSESSION; the caller ends the process as soon as this returns. Answers how long the
 // WM_ENDSESSION sends took, in ms.
 static DWORD endSession(ProbeTest *test)
 {
@@ -22,13 +22,13 @@ static DWORD endSession(ProbeTest *test)
     for (HWND window : windows)
         SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
                             &answer);
-    DWORD took = GetTickCount() - start;
-    TerminateProcess(test->host.hProcess, 99);
-    return took;
+    return GetTickCount() - start;
 }
 
-// A logoff with the settings file free and with it held by another program: before its windows
-// have answered, the host has stopped its plug-ins and saved what it could, and named the rest.
+// A logoff with the settings file free and with it held by another program: by the time its
+// windows have answered, the host has stopped its plug-ins and saved what it could, and named
+// the rest. What it printed and wrote is read then, before the process is ended: the host also
+// quits by itself afterwards, which Windows would not wait for.
 TEST_F(ProbeTest, ALogoffStopsThePluginsAndSavesBeforeTheProcessEnds)
 {
     for (bool held : { false, true }) {
@@ -50,18 +50,21 @@ TEST_F(ProbeTest, ALogoffStopsThePluginsAndSavesBeforeTheProcessEnds)
         })) << readFile(hostOutput);
 
         DWORD took = endSession(this);
+        std::string output = readFile(hostOutput);
+        std::string value = held ? "" : probeSetting("value");
+        std::string stopped = held ? "" : probeSetting("stopped");
+        TerminateProcess(host.hProcess, 99);
+        finishProcess(&host);
         printf("%s: WM_ENDSESSION answered after %lu ms\n", held ? "held" : "free",
                (unsigned long)took);
-        EXPECT_EQ(finishProcess(&host), 99) << "the host ended by itself before the end";
         if (holder != INVALID_HANDLE_VALUE)
             CloseHandle(holder);
 
-        std::string output = readFile(hostOutput);
         EXPECT_NE(output.find("\"hostprobe.stopped:\", \"yes\")"), std::string::npos)
             << "the plug-in was not stopped:\n" << output;
         if (!held) {
-            EXPECT_EQ(probeSetting("value"), "changed");
-            EXPECT_EQ(probeSetting("stopped"), "yes");
+            EXPECT_EQ(value, "changed");
+            EXPECT_EQ(stopped, "yes");
         } else {
             EXPECT_EQ(readFile(probeSettingsPath()), original);
             EXPECT_NE(output.find("settings not saved, the file " + probeSettingsPath() +

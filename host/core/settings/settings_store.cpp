@@ -6,11 +6,13 @@
 // - A file is known by what it is, not by how it is spelled: the final path of the file (of its
 //   folder while it is missing), which short and long names, letter case, slashes and links
 //   all come to (settingsTarget). Writes go to that path, so a link stays a link.
-// - Every write goes to a temporary file beside it (temporaryPathOf), which then replaces the
-//   file (ReplaceFile, which keeps its attributes and security), so a failed write leaves the
-//   old file whole. The read, change and replace of a write hold a named mutex made from the
-//   file's identity, so that writers in other processes (and other threads) take turns and none
-//   loses another's change.
+// - Every write goes to a temporary file beside it (temporaryPathOf), which then takes the
+//   file's place (writeWholeFile: ReplaceFile where the file has attributes, an owner or an
+//   access list a new file would not have; a rename otherwise), so a failed write leaves the
+//   old file whole. The change and replace of a write happen in the turn of a named mutex made
+//   from the file's identity, so that writers in other processes (and other threads) take
+//   turns and none loses another's change; the file is read again in the turn unless no writer
+//   has written since (a count the writers share) and its size and time are unchanged.
 // - No wait holds the store's lock, and every wait answers the messages sent to the waiting
 //   thread: the host's window thread never stops answering. A write waits for a held file up
 //   to WRITE_WAIT_MS; one that cannot land is kept (settings_store.h), reported with its
