@@ -19,7 +19,7 @@ kit_prepare() {
     for arch in "${ARCHES[@]}"; do
         say "building $KIT_PLUGIN for $arch, with GCC and clang"
         (cd "$KIT_SCRATCH" && build_tree "$arch-clang" "$KIT_PLUGIN" &&
-         build_tree "$arch" "$KIT_PLUGIN" "qx_conformance_$KIT_PLUGIN") || return 1
+         build_tree "$arch" "$KIT_PLUGIN" qx_conformance quenmoor_validate) || return 1
     done
 }
 

@@ -1,7 +1,7 @@
 # The SDK package for authors who build outside this tree: ./run dist zips it beside the
 # plug-ins' zips, and ./run test proves it as such an author uses it, unpacked into an empty
 # folder: a fresh project builds the example with mingw-w64 for both architectures through
-# find_package(qxSDK) and its DLLs pass the conformance tests, and a small plug-in links with
+# find_package(qxSDK) and its DLLs pass the validator's checks, and a small plug-in links with
 # lld-link against each quenmoor.lib and runs in the reference host (tests/sdk/).
 
 SDK_CHECK=$ROOT/build/sdk-check
@@ -68,7 +68,7 @@ sdk_example_folder() {
 
 # Outside the Wine session: the zip unpacked, the example copied out of it into a project
 # folder of its own (so that only CMAKE_PREFIX_PATH leads to the SDK) and built for both
-# architectures, each DLL's tables checked, and the MSVC-style import libraries tried.
+# architectures, and the MSVC-style import libraries tried.
 sdk_prepare() {
     need_packages clang zip
     say "the SDK: unpacked, the example built through find_package, lld-link against quenmoor.lib"
@@ -94,8 +94,6 @@ sdk_prepare() {
             echo "sdk: the example's $arch build made no one DLL in ${dlls[0]%/*}" >&2
             return 1
         fi
-        cmake -DOBJDUMP="$triplet-objdump" -DDLL="${dlls[0]}" \
-            -P "$ROOT/tests/conformance/check_dll_tables.cmake" || return 1
         cmake -DSDK="$sdk" -DARCH="$arch" -DWORK="$SDK_CHECK/msvc" \
             -P "$ROOT/tests/sdk/check_msvc_import_lib.cmake" || return 1
     done
@@ -139,22 +137,15 @@ sdk_host_calls() { # ARCH
     return 1
 }
 
-# In the Wine session: the conformance tests on the DLLs the SDK built, in the test hosts of
-# this tree's plug-in of that name, which load the DLL from QX_PLUGIN_FOLDER.
+# In the Wine session: the validator on the DLLs the SDK built, their tables and every
+# conformance check, each check in a process of its own; each report is kept beside its DLL.
 sdk_conformance() {
-    local status=0 arch dll name jobs
-    jobs=$(qx_jobs) || return 1
+    local status=0 arch dll
     for arch in "${ARCHES[@]}"; do
         dll=$(echo "$SDK_CHECK/project/build-$arch/$(sdk_example_folder)"/*.dll)
-        name=$(basename "$dll" .dll)
-        say "testing $name.dll for $arch as the SDK built it: the conformance tests"
-        export QX_PLUGIN_FOLDER
-        QX_PLUGIN_FOLDER=$(wine_path "$(dirname "$dll")")
-        ctest --preset "$arch" -j "$jobs" --timeout 300 -R "^$name\\.Conformance\\." \
-            -E '\.DllTables$' -LE 'display|soak' --no-tests=error || status=1
-        ctest --preset "$arch" --timeout 300 -R "^$name\\.Conformance\\." -L display -LE soak \
-            || status=1
-        unset QX_PLUGIN_FOLDER
+        say "checking $(basename "$dll") for $arch as the SDK built it: quenmoor-validate"
+        "$(wine_loader "$arch")" "$ROOT/build/$arch/tests/conformance/quenmoor-validate.exe" \
+            --log "$(wine_path "${dll%.dll}-validate.txt")" "$(wine_path "$dll")" || status=1
         sdk_host_calls "$arch" || status=1
     done
     return $status

@@ -151,8 +151,8 @@ TEST_F(Conformance, CommandTextsEndingAtTheEdgeOfMemoryAreReadNoFurther)
     ASSERT_EQ(startPlugin(), 0);
     HWND window = onlyPluginWindow();
     ASSERT_NE(window, (HWND)NULL);
+    // A plug-in may have no menu: its other texts are tried all the same.
     std::vector<std::string> texts = menuChoiceTexts(rightClickMenu());
-    EXPECT_FALSE(texts.empty()) << "the right-click showed no menu with commands";
     for (const std::string &text : otherCommandTexts())
         texts.push_back(text);
     for (const std::string &text : texts) {

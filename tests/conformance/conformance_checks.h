@@ -14,7 +14,7 @@
 // The tested DLL's name without ".dll": what its command texts start with after the "@".
 inline std::string pluginBaseName(void)
 {
-    std::string name = testedPluginDll;
+    std::string name = testedDllName();
     return name.substr(0, name.find_last_of('.'));
 }
 

@@ -39,6 +39,24 @@ std::vector<ImportEntry> importEntries(HMODULE module)
     return entries;
 }
 
+std::vector<const char *> exportNames(HMODULE module)
+{
+    std::vector<const char *> names;
+    if (!module)
+        return names;
+    const BYTE *base = (const BYTE *)module;
+    IMAGE_DATA_DIRECTORY directory =
+        ntHeaders(module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (directory.VirtualAddress == 0)
+        return names;
+    const IMAGE_EXPORT_DIRECTORY *exports =
+        (const IMAGE_EXPORT_DIRECTORY *)(base + directory.VirtualAddress);
+    const DWORD *nameAddresses = (const DWORD *)(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; i++)
+        names.push_back((const char *)(base + nameAddresses[i]));
+    return names;
+}
+
 size_t imageSize(HMODULE module)
 {
     return module ? ntHeaders(module)->OptionalHeader.SizeOfImage : 0;

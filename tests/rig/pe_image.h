@@ -1,4 +1,5 @@
-// A loaded module's PE image as the tests, the bench and the fuzz host read it: its size, and
+// A loaded module's PE image as the tests, the bench, the fuzz host and the validator read it
+// (the validator maps a DLL as an image without running it): its size, its export names, and
 // its import table walked once for everyone (listing, counting and patching all start here).
 #ifndef QX_RIG_PE_IMAGE_H
 #define QX_RIG_PE_IMAGE_H
@@ -16,6 +17,9 @@ struct ImportEntry {
 
 // Every entry of the module's import table, in table order.
 std::vector<ImportEntry> importEntries(HMODULE module);
+
+// The names the module exports, in table order (exports by ordinal only are left out).
+std::vector<const char *> exportNames(HMODULE module);
 
 // The bytes the loaded image spans from its base (SizeOfImage).
 size_t imageSize(HMODULE module);

@@ -29,8 +29,14 @@ typedef int (WINAPI *MessageBoxFn)(HWND, LPCSTR, LPCSTR, UINT);
 typedef HWND (WINAPI *CreateWindowExFn)(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND,
                                         HMENU, HINSTANCE, LPVOID);
 typedef BOOL (WINAPI *DestroyWindowFn)(HWND);
+typedef HWND (WINAPI *CreateWindowExWFn)(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int,
+                                         HWND, HMENU, HINSTANCE, LPVOID);
 typedef ATOM (WINAPI *RegisterClassFn)(const WNDCLASSA *);
+typedef ATOM (WINAPI *RegisterClassWFn)(const WNDCLASSW *);
+typedef ATOM (WINAPI *RegisterClassExFn)(const WNDCLASSEXA *);
+typedef ATOM (WINAPI *RegisterClassExWFn)(const WNDCLASSEXW *);
 typedef BOOL (WINAPI *UnregisterClassFn)(LPCSTR, HINSTANCE);
+typedef BOOL (WINAPI *UnregisterClassWFn)(LPCWSTR, HINSTANCE);
 typedef BOOL (WINAPI *ShowWindowFn)(HWND, int);
 typedef BOOL (WINAPI *SetWindowPosFn)(HWND, HWND, int, int, int, int, UINT);
 typedef LRESULT (WINAPI *SendMessageFn)(HWND, UINT, WPARAM, LPARAM);
@@ -42,9 +48,14 @@ typedef void (*StickyFn)(HWND);
 typedef void (*SetTransparencyFn)(HWND, int);
 
 static CreateWindowExFn  realCreateWindowEx;
+static CreateWindowExWFn realCreateWindowExW;
 static DestroyWindowFn   realDestroyWindow;
 static RegisterClassFn   realRegisterClass;
+static RegisterClassWFn  realRegisterClassW;
+static RegisterClassExFn realRegisterClassEx;
+static RegisterClassExWFn realRegisterClassExW;
 static UnregisterClassFn realUnregisterClass;
+static UnregisterClassWFn realUnregisterClassW;
 static ShowWindowFn      realShowWindow;
 static SetWindowPosFn    realSetWindowPos;
 static SendMessageFn     realSendMessage;
@@ -63,6 +74,25 @@ static int WINAPI recordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT
     return IDOK;
 }
 
+// A wide text in the ANSI code page, for the records.
+static std::string narrowed(LPCWSTR text)
+{
+    if (!text)
+        return "";
+    char buffer[1024];
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, sizeof buffer, NULL, NULL);
+    return n > 0 ? std::string(buffer, n - 1) : std::string();
+}
+
+// A plug-in of wide texts shows its boxes through MessageBoxW: recorded the same way.
+static int WINAPI recordMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style)
+{
+    const std::string ansiText = narrowed(text);
+    pluginCalls.messageBoxes.push_back({ owner, ansiText, narrowed(caption), style });
+    logCall("MessageBoxW", (INT_PTR)owner, style, 0, ansiText.c_str());
+    return IDOK;
+}
+
 static HWND WINAPI recordCreateWindowEx(DWORD exStyle, LPCSTR name, LPCSTR title, DWORD style,
                                         int x, int y, int width, int height, HWND parent,
                                         HMENU menu, HINSTANCE instance, LPVOID data)
@@ -74,6 +104,22 @@ static HWND WINAPI recordCreateWindowEx(DWORD exStyle, LPCSTR name, LPCSTR title
     pluginCalls.windowsCreated.push_back(window);
     logCall("CreateWindowExA", (INT_PTR)window, (INT_PTR)style, (INT_PTR)exStyle,
             className(name));
+    return window;
+}
+
+static HWND WINAPI recordCreateWindowExW(DWORD exStyle, LPCWSTR name, LPCWSTR title,
+                                         DWORD style, int x, int y, int width, int height,
+                                         HWND parent, HMENU menu, HINSTANCE instance,
+                                         LPVOID data)
+{
+    HWND window = NULL;
+    if (!pluginSteering.failCreateWindow)
+        window = realCreateWindowExW(exStyle, name, title, style, x, y, width, height, parent,
+                                     menu, instance, data);
+    pluginCalls.windowsCreated.push_back(window);
+    const std::string className = IS_INTRESOURCE(name) ? "#atom" : narrowed(name);
+    logCall("CreateWindowExW", (INT_PTR)window, (INT_PTR)style, (INT_PTR)exStyle,
+            className.c_str());
     return window;
 }
 
@@ -99,6 +145,55 @@ static ATOM WINAPI recordRegisterClass(const WNDCLASSA *windowClass)
     logCall("RegisterClassA", (INT_PTR)windowClass->hInstance, atom, 0,
             className(windowClass->lpszClassName));
     return atom;
+}
+
+// The class registrations of the other three forms, each under its own name in the log.
+static void noteClass(const char *call, ATOM atom, HINSTANCE instance, const std::string &name,
+                      bool named)
+{
+    if (atom) {
+        pluginCalls.classesRegistered++;
+        if (named)
+            pluginClassNames.push_back(name);
+    }
+    logCall(call, (INT_PTR)instance, atom, 0, named ? name.c_str() : "#atom");
+}
+
+static ATOM WINAPI recordRegisterClassW(const WNDCLASSW *windowClass)
+{
+    ATOM atom = realRegisterClassW(windowClass);
+    bool named = !IS_INTRESOURCE(windowClass->lpszClassName);
+    noteClass("RegisterClassW", atom, windowClass->hInstance,
+              named ? narrowed(windowClass->lpszClassName) : "", named);
+    return atom;
+}
+
+static ATOM WINAPI recordRegisterClassEx(const WNDCLASSEXA *windowClass)
+{
+    ATOM atom = realRegisterClassEx(windowClass);
+    bool named = !IS_INTRESOURCE(windowClass->lpszClassName);
+    noteClass("RegisterClassExA", atom, windowClass->hInstance,
+              named ? windowClass->lpszClassName : "", named);
+    return atom;
+}
+
+static ATOM WINAPI recordRegisterClassExW(const WNDCLASSEXW *windowClass)
+{
+    ATOM atom = realRegisterClassExW(windowClass);
+    bool named = !IS_INTRESOURCE(windowClass->lpszClassName);
+    noteClass("RegisterClassExW", atom, windowClass->hInstance,
+              named ? narrowed(windowClass->lpszClassName) : "", named);
+    return atom;
+}
+
+static BOOL WINAPI recordUnregisterClassW(LPCWSTR name, HINSTANCE instance)
+{
+    BOOL done = realUnregisterClassW(name, instance);
+    if (done)
+        pluginCalls.classesUnregistered++;
+    const std::string text = IS_INTRESOURCE(name) ? "#atom" : narrowed(name);
+    logCall("UnregisterClassW", (INT_PTR)instance, done, 0, text.c_str());
+    return done;
 }
 
 static BOOL WINAPI recordUnregisterClass(LPCSTR name, HINSTANCE instance)
@@ -180,55 +275,48 @@ struct ImportPatch {
     const char *function;
     void       *recorder;
     void      **real;
-    bool        required;   // without it a test could block or not be steered
 };
 
-bool patchPluginImports(HMODULE plugin, std::string *missing)
+void patchPluginImports(HMODULE plugin)
 {
     static const ImportPatch patches[] = {
-        { "user32.dll", "MessageBoxA", (void *)recordMessageBox,
-          NULL, true },
+        { "user32.dll", "MessageBoxA", (void *)recordMessageBox, NULL },
+        { "user32.dll", "MessageBoxW", (void *)recordMessageBoxW, NULL },
         { "user32.dll", "CreateWindowExA", (void *)recordCreateWindowEx,
-          (void **)&realCreateWindowEx, true },
-        { "user32.dll", "DestroyWindow", (void *)recordDestroyWindow,
-          (void **)&realDestroyWindow, false },
+          (void **)&realCreateWindowEx },
+        { "user32.dll", "CreateWindowExW", (void *)recordCreateWindowExW,
+          (void **)&realCreateWindowExW },
+        { "user32.dll", "DestroyWindow", (void *)recordDestroyWindow, (void **)&realDestroyWindow },
         { "user32.dll", "RegisterClassA", (void *)recordRegisterClass,
-          (void **)&realRegisterClass, false },
+          (void **)&realRegisterClass },
+        { "user32.dll", "RegisterClassW", (void *)recordRegisterClassW,
+          (void **)&realRegisterClassW },
+        { "user32.dll", "RegisterClassExA", (void *)recordRegisterClassEx,
+          (void **)&realRegisterClassEx },
+        { "user32.dll", "RegisterClassExW", (void *)recordRegisterClassExW,
+          (void **)&realRegisterClassExW },
         { "user32.dll", "UnregisterClassA", (void *)recordUnregisterClass,
-          (void **)&realUnregisterClass, false },
-        { "user32.dll", "ShowWindow", (void *)recordShowWindow,
-          (void **)&realShowWindow, false },
-        { "user32.dll", "SetWindowPos", (void *)recordSetWindowPos,
-          (void **)&realSetWindowPos, false },
-        { "user32.dll", "SendMessageA", (void *)recordSendMessage,
-          (void **)&realSendMessage, false },
-        { "user32.dll", "PostMessageA", (void *)recordPostMessage,
-          (void **)&realPostMessage, false },
-        { "gdi32.dll", "DeleteObject", (void *)recordDeleteObject,
-          (void **)&realDeleteObject, false },
-        { "gdi32.dll", "SelectObject", (void *)recordSelectObject,
-          (void **)&realSelectObject, false },
+          (void **)&realUnregisterClass },
+        { "user32.dll", "UnregisterClassW", (void *)recordUnregisterClassW,
+          (void **)&realUnregisterClassW },
+        { "user32.dll", "ShowWindow", (void *)recordShowWindow, (void **)&realShowWindow },
+        { "user32.dll", "SetWindowPos", (void *)recordSetWindowPos, (void **)&realSetWindowPos },
+        { "user32.dll", "SendMessageA", (void *)recordSendMessage, (void **)&realSendMessage },
+        { "user32.dll", "PostMessageA", (void *)recordPostMessage, (void **)&realPostMessage },
+        { "gdi32.dll", "DeleteObject", (void *)recordDeleteObject, (void **)&realDeleteObject },
+        { "gdi32.dll", "SelectObject", (void *)recordSelectObject, (void **)&realSelectObject },
         { "quenmoor.exe", "CreateStyleFont", (void *)recordCreateStyleFont,
-          (void **)&realCreateStyleFont, false },
-        { "quenmoor.exe", "MakeSticky", (void *)recordMakeSticky,
-          (void **)&realMakeSticky, false },
-        { "quenmoor.exe", "RemoveSticky", (void *)recordRemoveSticky,
-          (void **)&realRemoveSticky, false },
+          (void **)&realCreateStyleFont },
+        { "quenmoor.exe", "MakeSticky", (void *)recordMakeSticky, (void **)&realMakeSticky },
+        { "quenmoor.exe", "RemoveSticky", (void *)recordRemoveSticky, (void **)&realRemoveSticky },
         { "quenmoor.exe", "SetTransparency", (void *)recordSetTransparency,
-          (void **)&realSetTransparency, false },
+          (void **)&realSetTransparency },
     };
     for (const ImportPatch &patch : patches) {
         void *real = NULL;
-        if (patchImport(plugin, patch.dll, patch.function, patch.recorder, &real)) {
-            if (patch.real)
-                *patch.real = real;
-        } else if (patch.required) {
-            if (missing)
-                *missing = std::string(patch.dll) + "!" + patch.function;
-            return false;
-        }
+        if (patchImport(plugin, patch.dll, patch.function, patch.recorder, &real) && patch.real)
+            *patch.real = real;
     }
-    return true;
 }
 
 std::vector<SequenceRow> logRows(size_t from, const std::vector<std::string> &names)

@@ -1,5 +1,6 @@
 // What the loaded plug-in asked of the system and the host, as seen through its import table:
-// message boxes (recorded and answered IDOK, so no dialog blocks a test), window, class and
+// message boxes (recorded and answered IDOK, so no dialog blocks a test; wide texts recorded
+// in the ANSI code page), window, class and
 // GDI object lifetimes (Wine's GetGuiResources answers 0), and an ordered log of the calls
 // whose order a test may pin. One record per test process; the fixture clears it per load.
 #ifndef QX_TESTS_PLUGIN_CALLS_H
@@ -27,23 +28,25 @@ struct SelectCall {
 
 struct PluginCalls {
     std::vector<MessageBoxCall> messageBoxes;
-    std::vector<HWND>           windowsCreated;   // CreateWindowExA results, null ones too
+    std::vector<HWND>           windowsCreated;   // CreateWindowExA/W results, null ones too
     std::vector<HWND>           windowsDestroyed;
-    int                         classesRegistered;   // RegisterClassA calls that succeeded
-    int                         classesUnregistered; // UnregisterClassA calls that succeeded
+    int                         classesRegistered;   // RegisterClass(Ex)A/W calls that succeeded
+    int                         classesUnregistered; // UnregisterClassA/W calls that succeeded
     std::vector<HFONT>          fontsCreated;     // by the host's CreateStyleFont
     std::vector<HGDIOBJ>        objectsDeleted;   // DeleteObject's arguments
     std::vector<SelectCall>     selects;
     // In call order (SelectObject is left out; see selects). Rows:
-    //   RegisterClassA     a instance, b atom, text class name
-    //   UnregisterClassA   a instance, b result, text class name
+    //   RegisterClassA     a instance, b atom, text class name (also RegisterClassW,
+    //                      RegisterClassExA, RegisterClassExW; wide names in ANSI)
+    //   UnregisterClassA   a instance, b result, text class name (also UnregisterClassW)
     //   CreateWindowExA    a window (result), b style, c extended style, text class name
+    //                      (also CreateWindowExW)
     //   DestroyWindow      a window, b whether it was a window of this process when called
     //   ShowWindow         a window, b command
     //   SetWindowPos       a window, b insert-after window, c flags
     //   SendMessageA       a target window, b message, c lParam
     //   PostMessageA       a target window, b message, c wParam
-    //   MessageBoxA        a owner, b style, text text
+    //   MessageBoxA        a owner, b style, text text (also MessageBoxW)
     //   DeleteObject       a object
     //   CreateStyleFont    a font (result)
     //   MakeSticky, RemoveSticky   a window
@@ -53,22 +56,21 @@ struct PluginCalls {
 
 // How the recorders answer instead of passing a call on; set per test, kept across loads.
 struct PluginSteering {
-    bool failCreateWindow;   // CreateWindowExA answers null without making a window
+    bool failCreateWindow;   // CreateWindowExA/W answer null without making a window
 };
 
 extern PluginCalls    pluginCalls;
 extern PluginSteering pluginSteering;
-// The names of the window classes the plug-in registered (RegisterClassA succeeded) since it
+// The names of the window classes the plug-in registered (in any of the four forms) since it
 // was loaded: unlike pluginCalls, kept when a test clears the record.
 extern std::vector<std::string> pluginClassNames;
 
 // Clears the record (loadPlugin does, for every fresh load, and forgets the class names too).
 void resetPluginCalls(void);
 
-// Points the plug-in's imports of the recorded functions at the recorders; a function the
-// module does not import leaves no rows. Answers false, naming the import, when MessageBoxA
-// or CreateWindowExA is missing: unrecorded, a message box would block the test.
-bool patchPluginImports(HMODULE plugin, std::string *missing);
+// Points the plug-in's imports of the recorded functions at the recorders, the ANSI and the
+// wide forms alike; a function the module does not import leaves no rows.
+void patchPluginImports(HMODULE plugin);
 
 // The log from position `from` on, without the rows whose names are not in `names` (all rows
 // when names is empty).

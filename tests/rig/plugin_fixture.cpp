@@ -1,5 +1,7 @@
 #include "plugin_fixture.h"
 
+#include "fault_watch.h"
+
 #include <stdio.h>
 
 #include <ostream>
@@ -12,13 +14,32 @@ static void quitIgnored(void)
 {
 }
 
-// The folder of the plug-in under test: beside the test host, unless QX_PLUGIN_FOLDER names
-// another (the same tests run on the plug-in as another compiler built it).
+// The value of an environment variable of at most MAX_PATH characters; empty when unset.
+static std::string pathVariable(const char *name)
+{
+    char value[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA(name, value, MAX_PATH);
+    return (n > 0 && n < MAX_PATH) ? std::string(value, n) : std::string();
+}
+
+std::string testedDllPath(void)
+{
+    std::string path = pathVariable("QX_PLUGIN_DLL");
+    if (!path.empty() || !testedPluginDll[0])
+        return path;
+    std::string folder = pathVariable("QX_PLUGIN_FOLDER");
+    return (folder.empty() ? exeFolder() : folder) + "\\" + testedPluginDll;
+}
+
+std::string testedDllName(void)
+{
+    std::string path = testedDllPath();
+    return path.substr(path.find_last_of("\\/") + 1);
+}
+
 static std::string pluginFolder(void)
 {
-    char folder[MAX_PATH];
-    DWORD n = GetEnvironmentVariableA("QX_PLUGIN_FOLDER", folder, MAX_PATH);
-    return (n > 0 && n < MAX_PATH) ? std::string(folder, n) : exeFolder();
+    return folderOf(testedDllPath());
 }
 
 void PluginTest::SetUp()
@@ -36,8 +57,9 @@ void PluginTest::SetUp()
     removeTree(rig.testFolder);
     rig.settingsFolder = rig.testFolder + "\\settings";
     ASSERT_TRUE(makeFolder(rig.settingsFolder)) << rig.settingsFolder;
+    ASSERT_FALSE(testedDllPath().empty()) << "no plug-in to test: set QX_PLUGIN_DLL to its path";
     rig.moduleFolder = pluginFolder();
-    rig.moduleName = testedPluginDll;
+    rig.moduleName = testedDllName();
     char current[MAX_PATH];
     n = GetCurrentDirectoryA(MAX_PATH, current);
     rig.startFolder = std::string(current, n < MAX_PATH ? n : 0);
@@ -53,6 +75,9 @@ void PluginTest::SetUp()
 
     resetPluginCalls();
     pluginSteering = PluginSteering();
+    watchFaults(NULL);
+    reportUnhandledFaults();
+    forgetFaults();
 
     // Without FindRCFile the plug-in's file lies beside its module: a private copy keeps
     // tests that run at the same time apart.
@@ -68,6 +93,9 @@ void PluginTest::TearDown()
     markerWindows.clear();
     if (hostCoreRunning())
         hostCoreStop();
+    // Swallowed by the message dispatch or not, a fault of the plug-in's code fails its test.
+    for (const std::string &fault : faultsSeen())
+        ADD_FAILURE() << "the plug-in faulted: " << fault;
     // A record that did not fit is one a test could not see: every test's records must fit.
     EXPECT_EQ(hostRecords.dropped, 0) << "host records that did not fit";
     hostResetRecords();
@@ -163,7 +191,7 @@ std::string useModuleCopy(const std::string &folder, const std::string &name)
 {
     std::string target = folder.empty() ? testPath("module") : folder;
     EXPECT_TRUE(makeFolder(target)) << target;
-    std::string source = pluginFolder() + "\\" + testedPluginDll;
+    std::string source = testedDllPath();
     std::string copy = target + "\\" + name;
     EXPECT_TRUE(CopyFileW(longPath(source).c_str(), longPath(copy).c_str(), FALSE))
         << source << " to " << copy << ": error " << GetLastError();
@@ -197,6 +225,7 @@ void loadPlugin(void)
     HMODULE module = path.size() < MAX_PATH ? LoadLibraryA(path.c_str())
                                             : LoadLibraryW(longPath(path).c_str());
     ASSERT_NE(module, (HMODULE)NULL) << path << ": error " << GetLastError();
+    watchFaults(module);
     rig.module = module;
     rig.beginPluginEx = (BeginPluginExFn)(void *)GetProcAddress(module, "beginPluginEx");
     rig.beginPlugin = (BeginPluginFn)(void *)GetProcAddress(module, "beginPlugin");
@@ -206,8 +235,7 @@ void loadPlugin(void)
         << "an export is missing";
     resetPluginCalls();
     pluginClassNames.clear();
-    std::string missing;
-    ASSERT_TRUE(patchPluginImports(module, &missing)) << "the plug-in does not import " << missing;
+    patchPluginImports(module);
 }
 
 static bool readyToStart(void)

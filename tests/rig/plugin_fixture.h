@@ -22,15 +22,22 @@
 #include <vector>
 
 // The file name of the DLL this test host tests, as "qxSDK.dll": each test host is built with
-// its own definition (CMake generates it from the plug-in's target).
+// its own definition (CMake generates it from the plug-in's target); empty in the conformance
+// host, which tests whatever DLL it is given.
 extern const char testedPluginDll[];
+// The full path of the DLL under test: QX_PLUGIN_DLL when set (any DLL, named at run time);
+// else testedPluginDll in QX_PLUGIN_FOLDER (the same tests on the DLL another compiler built)
+// or beside the test host. Empty when neither names one.
+std::string testedDllPath(void);
+// Its file name, as "qxSDK.dll".
+std::string testedDllName(void);
 
 struct PluginRig {
     HostOptions options;         // the host starts with these (slit off, actions that record)
     std::string testFolder;      // fresh per test, removed at the end
     std::string settingsFolder;  // FindRCFile's folder: testFolder\settings
     std::string moduleFolder;    // the folder the plug-in is loaded from
-    std::string moduleName;      // its file name, testedPluginDll unless a test renames its copy
+    std::string moduleName;      // its file name, testedDllName() unless a test renames its copy
     std::string startFolder;     // the current directory at SetUp, restored at TearDown
     HMODULE     module;          // null while not loaded
     bool        started;         // beginPlugin(Ex) answered 0 and endPlugin is still due
@@ -70,7 +77,7 @@ std::vector<std::string> splitLines(const std::string &text);
 
 // Loads the plug-in from a private copy: folder (created; empty gives testFolder\module) and
 // file name. Call before loadPlugin / startPlugin. Answers the copy's full path.
-std::string useModuleCopy(const std::string &folder = "", const std::string &name = testedPluginDll);
+std::string useModuleCopy(const std::string &folder = "", const std::string &name = testedDllName());
 
 // The host core, started with rig.options when it is not running.
 void startHost(void);
