@@ -40,6 +40,16 @@ cmd_demo() {
     export WINEPREFIX=$DEMO_PREFIX SESSION_DESKTOP=no
     if [ "${1:-}" = send ]; then
         [ $# -eq 2 ] || { echo "usage: ./run demo send TEXT" >&2; return 2; }
+        # The first Wine program of a prefix gives it its display: a send with none (or
+        # another) before the demo's host would leave the demo without one. So a send goes
+        # only to a running interactive demo, on its display.
+        local display
+        display=$(cat "$DEMO_PREFIX/.qx-display" 2>/dev/null) || display=""
+        if [ -z "$display" ]; then
+            echo "no interactive demo is running in this checkout: ./run demo starts one" >&2
+            return 1
+        fi
+        export DISPLAY=$display
         demo_host --send "$2" # to the running demo's host, in the running demo's Wine session
         return
     fi
@@ -73,7 +83,12 @@ demo_interactive() { # PLUGIN
    Settings: $DEMO_RC (the README of plugins/$PLUGIN_FOLDER/ lists the keys and commands)
    Stop: ./run demo send @QXQuit, or Ctrl+C here.
 EOF
-    demo_start_host
+    # ./run demo send finds the running demo, and its display, here.
+    printf '%s\n' "$DISPLAY" >"$DEMO_PREFIX/.qx-display"
+    local status=0
+    demo_start_host || status=$?
+    rm -f "$DEMO_PREFIX/.qx-display"
+    return $status
 }
 
 # --- the scripted tour ----------------------------------------------------------------------

@@ -350,13 +350,13 @@ need_prefix_copy() { # PREFIX [FROM [DESKTOP_SIZE]]
     [ -f "$prefix/.qx-ready" ] && return 0
     need_prefix "$from" ${3:+"$3"} || return 1
     say "preparing the Wine prefix in ${prefix#"$ROOT"/}"
-    rm -rf "$prefix" "$prefix.part"
+    rm -rf "$prefix" "$prefix.part" || return 1
     cp -al "$from" "$prefix.part" || return 1
     while IFS= read -r -d '' file; do
         cp -p "$file" "$file.copy" && mv -f "$file.copy" "$file" || return 1
     done < <(find "$prefix.part" -type f ! -path '*/windows/system32/*' \
                  ! -path '*/windows/syswow64/*' -print0)
-    mv "$prefix.part" "$prefix"
+    mv -T "$prefix.part" "$prefix"
 }
 
 # The names of lane LANE's screen tests of ARCH (of LANES), of those ONLY matches if given, as
