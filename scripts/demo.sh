@@ -1,35 +1,32 @@
 # ./run demo [PLUGIN]: the plug-in (a folder under plugins/, the default plug-in when none is
-# named) in the reference host, with a settings folder of its own (fresh each run, seeded with
-# the shipped sample settings): out/demo/ for the default plug-in, out/demo/NAME/ for another.
-# With a display, interactively on it; without one, a scripted tour under Xvfb that writes a
+# named) in the reference host, with a settings folder of its own, out/demo/NAME/ (its
+# settings file fresh each run from the shipped sample). With a display, interactively on it;
+# without one, a scripted tour under Xvfb that goes through the plug-in's own menu and writes a
 # picture per step to that folder as NN-name.png.
 # ./run demo send TEXT hands a command text to the host of a running interactive demo.
 
 DEMO_ARCH=x64
-DEMO_HOST=$ROOT/dist/$DEMO_ARCH/quenmoor.exe
+DEMO_HOST=$ROOT/build/$DEMO_ARCH/host/quenmoor.exe
 # The demo's Wine prefix is its own: a prefix serves one display at a time, and ./run test may
 # run on another meanwhile. ./run demo send goes to the same prefix, so it finds the host.
 DEMO_PREFIX=$ROOT/build/wineprefix-demo
 
 # The paths of the plug-in plugin_identity has named.
 demo_paths() {
-    DEMO_DIR=$ROOT/out/demo
-    [ "$PLUGIN_NAME" = "$DEFAULT_PLUGIN" ] || DEMO_DIR+=/$PLUGIN_NAME
-    DEMO_PLUGIN=$ROOT/dist/$DEMO_ARCH/$PLUGIN_DLL
+    DEMO_DIR=$ROOT/out/demo/$PLUGIN_NAME
+    DEMO_PLUGIN=$ROOT/build/$DEMO_ARCH/plugins/$PLUGIN_FOLDER/$PLUGIN_DLL
     DEMO_RC=$DEMO_DIR/$PLUGIN_RC
+    DEMO_TRACE=$DEMO_DIR/trace.txt
 }
 
-# Empties the demo's folder; the default plug-in's keeps the folders of the others' demos.
+# The demo's folder with nothing of an earlier run but the tour's pictures, which only the next
+# tour replaces.
 demo_fresh_folder() {
     local entry
     mkdir -p "$DEMO_DIR"
     for entry in "$DEMO_DIR"/* "$DEMO_DIR"/.[!.]*; do
         [ -e "$entry" ] || continue
-        if [ "$PLUGIN_NAME" = "$DEFAULT_PLUGIN" ] && [ -d "$entry" ] &&
-           [ -d "$ROOT/plugins/${entry##*/}" ]; then
-            continue
-        fi
-        rm -rf "$entry"
+        [[ $entry == *.png ]] || rm -rf "$entry"
     done
 }
 
@@ -62,8 +59,7 @@ cmd_demo() {
     need_packages xdotool
     need_prefix_copy "$DEMO_PREFIX" || return 1
     say "building the $DEMO_ARCH plug-in and host"
-    build_tree "$DEMO_ARCH" "$PLUGIN_NAME" quenmoor
-    ship "$DEMO_ARCH"
+    build_tree "$DEMO_ARCH" "$PLUGIN_NAME" quenmoor || return 1
     demo_paths
     demo_fresh_folder
     # The sample from the source tree, which no host has rewritten: the demo changes its copy.
@@ -79,18 +75,12 @@ demo_interactive() { # PLUGIN
     plugin_identity "$1" || return 2
     demo_paths
     cat <<EOF
-== The plug-in runs on your display ($DEMO_ARCH), with a slit at the screen's right edge.
+== $PLUGIN_NAME runs on your display ($DEMO_ARCH), with a slit at the screen's right edge.
    Try:
-     right-click the window      its menu: Configuration (Use Slit, Always On Top, ...),
-                                 Display Text, Edit Settings, About
-     Ctrl + left-drag            move it (it snaps to the screen edges; undock it first:
-                                 Configuration > Use Slit)
-     Alt + left-drag             resize it from its bottom-right corner
-     double-click                the About box
-     in another terminal:        ./run demo send "${PLUGIN_COMMANDS}windowText Hello"
-                                 ./run demo send "${PLUGIN_COMMANDS}alphaEnabled true"
+     right-click the window      its menu
+     in another terminal:        ./run demo send "${PLUGIN_COMMANDS}WORD VALUE" (its commands)
                                  ./run demo send @QXHidePlugins    (and @QXShowPlugins)
-   Settings: $DEMO_RC
+   Settings: $DEMO_RC (the README of plugins/$PLUGIN_FOLDER/ lists the keys and commands)
    Stop: ./run demo send @QXQuit, or Ctrl+C here.
 EOF
     # ./run demo send finds the running demo, and its display, here.
@@ -101,45 +91,42 @@ EOF
     return $status
 }
 
-# --- the scripted tour ---------------------------------------------------------------------
-# Each step acts as a user would (a command text sent from outside, a menu chosen with the
-# keyboard, a real drag), waits until the settings file or the screen shows the effect, and
-# writes a picture. Without a window manager Wine may take a couple of seconds to hide a
-# window the user has activated, so steps wait for effects rather than for fixed times.
+# --- the scripted tour ----------------------------------------------------------------------
+# The tour learns the plug-in from what the host records: it starts the host with --trace and
+# reads the menus the plug-in describes (MakeNamedMenu, MakeMenuItem, ..., ShowMenu) from it.
+# It right-clicks the plug-in's window, pictures the menu, then chooses every item of it, and of
+# every menu the plug-in shows afterwards, once, with the keyboard as a user would. Each step
+# waits for an effect the host sees: a setting written, a program run, or a window opened (an
+# input box gets a value typed in; any other window is pictured and closed with Escape). A
+# step with no effect fails the tour, saying which step and what the host saw.
 
 DEMO_FAILED=0
 DEMO_BACKDROP=""
+DEMO_STEP=0
 
-demo_setting() { # KEY DEFAULT: the value in the demo's settings file, else the default
-    local value prefix
-    prefix=$(printf '%s' "$PLUGIN_KEYS" | sed 's/[][\\.*^$]/\\&/g') # as a pattern
-    value=$(grep -i -m1 "^$prefix$1:" "$DEMO_RC" 2>/dev/null | sed 's/^[^:]*:[ \t]*//; s/\r$//')
-    printf '%s' "${value:-$2}"
-}
-
-demo_send() {
-    demo_host --send "$1" || { echo "   --send \"$1\" failed"; DEMO_FAILED=1; }
-}
-
-# KEY EXPECTED: waits up to 10 s for the settings file to show the step's effect.
-demo_expect() {
-    local i got
-    for ((i = 0; i < 40; i++)); do
-        got=$(demo_setting "$1" "")
-        [ "$got" = "$2" ] && return 0
-        sleep 0.25
+# Waits up to SECONDS for COMMAND to succeed, trying every fifth of a second.
+demo_until() { # SECONDS COMMAND...
+    local tries=$(($1 * 5))
+    shift
+    while ! "$@"; do
+        ((tries-- > 0)) || return 1
+        sleep 0.2
     done
-    printf '   expected %s%s: %s in the settings, found "%s"\n' "$PLUGIN_KEYS" "$1" "$2" "$got"
-    DEMO_FAILED=1
-    return 1
 }
 
-# NN NAME NOTE: the whole screen, as the compositor shows it, to out/demo/NN-NAME.png, once it
-# has settled: the repaint that follows the change is done when two captures a fifth of a
-# second apart are alike (up to 10 s).
-demo_shot() {
-    local file=$DEMO_DIR/$1-$2.png last=$DEMO_DIR/.shot-last.rgb now=$DEMO_DIR/.shot-now.rgb i
-    rm -f "$last"
+demo_fail() { # TEXT
+    echo "   $1"
+    DEMO_FAILED=1
+}
+
+# NN-NAME.png of the whole screen, as the compositor shows it, once it has settled (the repaint
+# that follows the change is done when two captures a fifth of a second apart are alike, up to
+# 10 s), with a line saying what it shows.
+demo_shot() { # NAME NOTE
+    local file last=$DEMO_DIR/.shot-last.rgb now=$DEMO_DIR/.shot-now.rgb i
+    DEMO_STEP=$((DEMO_STEP + 1))
+    file=$DEMO_DIR/$(printf '%02d' "$DEMO_STEP")-$1.png
+    rm -f "$file" "$last"
     for ((i = 0; i < 50; i++)); do
         import -window root "rgb:$now" 2>/dev/null || break
         [ -f "$last" ] && cmp -s "$last" "$now" && break
@@ -148,65 +135,155 @@ demo_shot() {
     done
     rm -f "$last" "$now"
     if import -window root "$file" 2>/dev/null && [ -s "$file" ]; then
-        printf '%s  %s\n' "$file" "$3"
+        printf '%s  %s\n' "${file#"$ROOT"/}" "$2"
     else
-        printf 'step %s-%s: no picture\n' "$1" "$2"
-        DEMO_FAILED=1
+        demo_fail "step $DEMO_STEP ($1): no picture"
     fi
 }
 
-# A real drag with a key held (injected input): press at (X1, Y1), move to (X2, Y2) in small
-# steps, so that the system's move or size loop sees every one, then release.
-demo_drag() { # KEY X1 Y1 X2 Y2
-    local key=$1 x1=$2 y1=$3 x2=$4 y2=$5 steps=20 i
-    local moves=()
-    for ((i = 1; i <= steps; i++)); do
-        moves+=(mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps)) sleep 0.05)
-    done
-    xdotool mousemove "$x1" "$y1" sleep 0.2 keydown "$key" sleep 0.2 mousedown 1 sleep 0.5 \
-        "${moves[@]}" sleep 0.3 mouseup 1 sleep 0.2 keyup "$key"
+# The visible windows of the host's process on the screen (X window ids), one per line.
+demo_windows() {
+    xdotool search --onlyvisible --class quenmoor 2>/dev/null | sort
 }
 
-# Right-click at (X, Y), then keys: the menu opens at the pointer and is driven by keyboard.
-demo_menu() { # X Y KEY...
-    local x=$1 y=$2
-    shift 2
-    xdotool mousemove "$x" "$y" sleep 0.3 click 3 sleep 0.6
-    local key
-    for key in "$@"; do
-        xdotool key "$key" sleep 0.3
+# The windows there are now and were not before the menu opened (DEMO_BEFORE).
+DEMO_BEFORE=""
+demo_new_windows() {
+    comm -13 <(printf '%s\n' $DEMO_BEFORE | sort) <(demo_windows)
+}
+demo_menu_on_screen() { [ -n "$(demo_new_windows)" ]; }
+# Of those, the ones with a title: what a choice opened (an input box, a message box). Menus
+# and a plug-in's window have none.
+demo_new_titled_windows() {
+    local window
+    for window in $(demo_new_windows); do
+        [ -n "$(xdotool getwindowname "$window" 2>/dev/null)" ] && echo "$window"
     done
 }
+demo_window_opened() { [ -n "$(demo_new_titled_windows)" ]; }
+demo_window_gone() { [ -z "$(demo_new_titled_windows)" ]; }
 
-demo_window_shown() { # NAME [MIN_WIDTH]: a visible X window named exactly NAME
-    local info width
-    info=$(xwininfo -name "$1" 2>/dev/null) || return 1
-    grep -q 'Map State: IsViewable' <<<"$info" || return 1
-    width=$(sed -n 's/^ *Width: //p' <<<"$info")
-    [ "${width:-0}" -ge "${2:-1}" ]
+# The centre of the plug-in's window: a floating one (a window of the host with no title), or
+# else the slit it is docked in. Sets DEMO_X and DEMO_Y.
+demo_find_plugin() {
+    local window name slit="" X Y WIDTH HEIGHT SCREEN WINDOW
+    for window in $(demo_windows); do
+        name=$(xdotool getwindowname "$window" 2>/dev/null)
+        if [ "$name" = Slit ]; then
+            slit=$window
+        elif [ -z "$name" ]; then
+            eval "$(xdotool getwindowgeometry --shell "$window")"
+            if [ "$WIDTH" -gt 1 ] && [ "$HEIGHT" -gt 1 ]; then
+                DEMO_X=$((X + WIDTH / 2)) DEMO_Y=$((Y + HEIGHT / 2))
+                return 0
+            fi
+        fi
+    done
+    [ -n "$slit" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$slit")"
+    # The slit lays its windows out from its top, a few pixels in, and may reach further down
+    # than they do: the first one is just below its top edge, across its middle.
+    [ "$WIDTH" -gt 8 ] && [ "$HEIGHT" -gt 8 ] || return 1
+    DEMO_X=$((X + WIDTH / 2)) DEMO_Y=$((Y + (HEIGHT < 24 ? HEIGHT / 2 : 12)))
 }
 
-demo_wait_for() { # NAME [MIN_WIDTH], up to 30 s
-    local i
-    for ((i = 0; i < 120; i++)); do
-        demo_window_shown "$@" && return 0
-        sleep 0.25
-    done
-    echo "   no window \"$1\" on the screen"
-    DEMO_FAILED=1
-    return 1
+demo_trace_lines() { wc -l <"$DEMO_TRACE"; }
+
+# The trace after line MARK.
+demo_trace_since() { tail -n +"$(($1 + 1))" "$DEMO_TRACE" | tr -d '\r'; }
+
+# The last host calls after MARK, indented, for a step that failed.
+demo_host_calls_since() { # MARK
+    local calls
+    calls=$(demo_trace_since "$1" | tail -n 5)
+    printf '%s\n' "${calls:-no call of the plug-in at all}" | sed 's/^/     /'
 }
 
-# The layered alpha Wine hands the X server, in percent; empty while the window is opaque.
-demo_opacity() {
-    local i window value
-    for ((i = 0; i < 20; i++)); do
-        for window in $(xdotool search --onlyvisible --class 'quenmoor' 2>/dev/null); do
-            value=$(xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | sed -n 's/.* = //p')
-            [ -n "$value" ] && { echo $((value * 100 / 4294967295)); return; }
-        done
-        sleep 0.25
-    done
+demo_menu_shown_since() { demo_trace_since "$1" | grep -q '^ShowMenu('; }
+
+# The choosable items of the last menu the plug-in showed, depth first, one per line:
+# PATH<tab>KIND<tab>KEYS<tab>COMMAND. PATH is the labels from the top, joined by " > "; KIND is
+# item, int or string; KEYS the keys that choose it once the menu is open: Down to each entry
+# (the host's popup shows the menu's title first; separators take no key), Return to open a
+# submenu, whose first entry is then selected, and Return to choose.
+demo_menu_items() {
+    awk -f "$ROOT/scripts/menu_items.awk" "$DEMO_TRACE"
+}
+
+# Right-clicks the plug-in's window and waits for its menu on the screen: false, saying why,
+# when there is no window or no menu.
+demo_open_menu() { # STEP-NAME
+    local mark
+    if ! demo_until 10 demo_find_plugin; then
+        demo_fail "step $1: no window of $PLUGIN_NAME on the screen, floating or in the slit"
+        return 1
+    fi
+    mark=$(demo_trace_lines)
+    DEMO_BEFORE=$(demo_windows)
+    xdotool mousemove "$DEMO_X" "$DEMO_Y" click 3
+    if ! demo_until 10 demo_menu_shown_since "$mark" || ! demo_until 10 demo_menu_on_screen; then
+        demo_fail "step $1: a right-click at ($DEMO_X, $DEMO_Y) showed no menu; the host saw:"
+        demo_host_calls_since "$mark"
+        return 1
+    fi
+}
+
+# A file name's part made of a label: small letters, digits and dashes.
+demo_slug() {
+    printf '%s' "$1" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9]\{1,\}/-/g; s/^-//; s/-$//'
+}
+
+# The first effect the host saw after MARK, in words: a setting written or a program run.
+demo_effect_since() { # MARK
+    local line
+    line=$(demo_trace_since "$1" | grep -E -m1 '^(Write[A-Za-z]*|QXExecute)\(') || return 1
+    sed -E -e 's/^Write[A-Za-z]*\("([^"\\]|\\.)*", "(([^"\\]|\\.)*)", (.*)\)$/\2 \4 written/' \
+           -e 's/^QXExecute\([^,]*, [^,]*, "(([^"\\]|\\.)*)".*/the host was asked to run \1/' <<<"$line"
+}
+
+# One item, chosen from the menu as it is now: its keys are looked up again, as the menu may
+# have changed since it was first seen.
+demo_choose() { # PATH KIND
+    local path=$1 kind=$2 slug row keys mark effect
+    slug=$(demo_slug "${path##*> }")
+    demo_open_menu "\"$path\"" || { xdotool key Escape Escape; return; }
+    row=$(demo_menu_items | awk -F'\t' -v path="$path" '$1 == path' | head -n 1)
+    if [ -z "$row" ]; then
+        echo "   \"$path\" is not in the menu now: left out"
+        xdotool key Escape Escape
+        return
+    fi
+    keys=$(cut -f3 <<<"$row")
+    mark=$(demo_trace_lines)
+    xdotool key --delay 150 $keys
+    demo_until 10 eval 'demo_effect_since "$mark" >/dev/null || demo_window_opened'
+    if effect=$(demo_effect_since "$mark"); then
+        demo_shot "$slug" "\"$path\": $effect"
+        return
+    fi
+    if ! demo_window_opened; then
+        demo_fail "step $((DEMO_STEP + 1)) (\"$path\", keys $keys): no setting written, no program run, no window opened; the host saw:"
+        demo_host_calls_since "$mark"
+        return
+    fi
+    if [ "$kind" = item ]; then
+        demo_shot "$slug" "\"$path\": a window opened"
+        xdotool key Escape
+        demo_until 10 demo_window_gone ||
+            demo_fail "step $DEMO_STEP (\"$path\"): the window it opened did not close on Escape"
+        return
+    fi
+    # An input box: a new value typed in, then Return.
+    local value="Hello from $PLUGIN_NAME"
+    [ "$kind" = int ] && value=150
+    xdotool key ctrl+a type --delay 40 "$value"
+    demo_shot "$slug-box" "\"$path\": the host asks for the value; $value typed in"
+    xdotool key Return
+    if demo_until 10 demo_effect_since "$mark" >/dev/null; then
+        demo_shot "$slug" "\"$path\": $(demo_effect_since "$mark")"
+    else
+        demo_fail "step $DEMO_STEP (\"$path\"): $value given, but no setting was written"
+    fi
 }
 
 demo_backdrop() {
@@ -217,94 +294,64 @@ demo_backdrop() {
         -compose dissolve -define compose:args=12 -composite "$DEMO_DIR/backdrop.ppm" || return 0
     display -immutable -borderwidth 0 -geometry +0+0 -title backdrop "$DEMO_DIR/backdrop.ppm" &
     DEMO_BACKDROP=$!
-    demo_wait_for backdrop
+    demo_until 30 eval 'xwininfo -name backdrop 2>/dev/null | grep -q IsViewable' ||
+        echo "   (no backdrop)"
     rm -f "$DEMO_DIR/backdrop.ppm"
 }
 
 demo_stop_host() { # PID
     demo_host --send @QXQuit || DEMO_FAILED=1
-    local i
-    for ((i = 0; i < 80; i++)); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1" || { echo "the host ended with a failure"; DEMO_FAILED=1; }
-            return
-        fi
-        sleep 0.25
-    done
-    echo "the host did not stop on @QXQuit"
+    if demo_until 20 eval '! kill -0 "$1" 2>/dev/null'; then
+        wait "$1" || demo_fail "the host ended with a failure"
+        return
+    fi
+    demo_fail "the host did not stop on @QXQuit"
     kill "$1" 2>/dev/null
-    DEMO_FAILED=1
 }
 
 demo_tour() { # PLUGIN
     plugin_identity "$1" || return 2
     demo_paths
-    local compositor="" host x y w h opacity
+    rm -f "$DEMO_DIR"/[0-9][0-9]-*.png
+    local compositor="" host row path kind
     if command -v xcompmgr >/dev/null; then
         xcompmgr >/dev/null 2>&1 &
         compositor=$!
     fi
     demo_backdrop
-    echo "== tour: the $DEMO_ARCH host with a slit; settings in $DEMO_DIR"
-    demo_start_host &
+    echo "== tour of $PLUGIN_NAME: the $DEMO_ARCH host with a slit; settings in ${DEMO_DIR#"$ROOT"/}"
+    # The editor the host runs for the plug-in is one that shows nothing and ends.
+    demo_start_host --trace --editor 'C:\windows\system32\hostname.exe' 2>"$DEMO_TRACE" &
     host=$!
 
-    demo_wait_for Slit 20
-    demo_shot 01 docked "defaults: docked in the slit at the screen's right edge"
-
-    demo_send "${PLUGIN_COMMANDS}useSlit false"
-    demo_expect useSlit false
-    demo_shot 02 undocked "--send \"${PLUGIN_COMMANDS}useSlit false\": floating at its saved place, topmost"
-
-    demo_send "${PLUGIN_COMMANDS}drawBorder false"
-    demo_expect drawBorder false
-    demo_shot 03 no-border "--send \"${PLUGIN_COMMANDS}drawBorder false\": no border"
-
-    x=$(demo_setting xpos 10) y=$(demo_setting ypos 10)
-    w=$(demo_setting width 80) h=$(demo_setting height 40)
-    # Right-click, then Display Text... (below the title and Configuration) asks for the text.
-    demo_menu $((x + w / 2)) $((y + h / 2)) Down Down Down Return
-    demo_wait_for "Display Text"
-    xdotool mousemove 512 384 sleep 0.2 key ctrl+a sleep 0.1 type --delay 40 "Hello from $PLUGIN_NAME"
-    demo_shot 04 text-box "right-click > Display Text...: the input box, the new text typed in"
-    xdotool key Return
-    demo_expect windowText "Hello from $PLUGIN_NAME"
-    demo_shot 05 text "the new text, cut with an ellipsis while the window is narrow"
-
-    demo_send "${PLUGIN_COMMANDS}alphaValue 150"
-    demo_send "${PLUGIN_COMMANDS}alphaEnabled true"
-    demo_expect alphaEnabled true
-    opacity=$(demo_opacity)
-    if [ -z "$opacity" ]; then
-        demo_shot 06 translucent "alpha 150 asked for, but the window is not translucent"
-        DEMO_FAILED=1
-    elif [ -n "$compositor" ]; then
-        demo_shot 06 translucent "alpha 150: translucent over the backdrop (composited by xcompmgr; the window's opacity is $opacity%)"
+    if demo_until 30 demo_find_plugin; then
+        demo_shot started "$PLUGIN_NAME started, as its sample settings say"
     else
-        demo_shot 06 translucent "alpha 150: the picture shows it opaque, as no compositor runs; verified by the window's opacity instead: $opacity%"
+        demo_fail "step 1 (start): no window of $PLUGIN_NAME on the screen, floating or in the slit"
     fi
 
-    demo_drag ctrl $((x + w / 2)) $((y + h / 2)) $((x + w / 2 + 300)) $((y + h / 2 + 230))
-    demo_expect xpos $((x + 300)) && demo_expect ypos $((y + 230))
-    demo_shot 07 moved "a real Ctrl+drag moved it from ($x, $y) to ($((x + 300)), $((y + 230)))"
-
-    x=$(demo_setting xpos 10) y=$(demo_setting ypos 10)
-    demo_drag alt $((x + w - 4)) $((y + h - 4)) $((x + w - 4 + 140)) $((y + h - 4 + 24))
-    demo_expect width $((w + 140)) && demo_expect height $((h + 24))
-    w=$(demo_setting width 80) h=$(demo_setting height 40)
-    demo_shot 08 resized "a real Alt+drag resized it to ${w}x$h: the whole text shows"
-
-    # Right-click, Configuration: its submenu opens with Draw Border selected; Return chooses it.
-    demo_menu $((x + w / 2)) $((y + h / 2)) Down Down Return
-    demo_shot 09 menu "right-click > Configuration: the menu and its submenu, ticks as set"
-    xdotool key Return
-    demo_expect drawBorder true
-    echo "   Draw Border chosen in that menu: the border is back (${PLUGIN_KEYS}drawBorder: true)"
-
-    demo_send "${PLUGIN_COMMANDS}useSlit true"
-    demo_expect useSlit true
-    demo_wait_for Slit $((w + 4))
-    demo_shot 10 docked-again "--send \"${PLUGIN_COMMANDS}useSlit true\": docked again, opaque, at its new size"
+    local todo=() seen=$'\n'
+    if demo_open_menu "2 (menu)"; then
+        demo_shot menu "a right-click: the menu $PLUGIN_NAME describes"
+        xdotool key Escape Escape
+        while IFS= read -r row; do
+            todo+=("$row")
+            seen+="${row%%$'\t'*}"$'\n'
+        done < <(demo_menu_items)
+        [ ${#todo[@]} -gt 0 ] || demo_fail "the menu has no item to choose"
+    fi
+    # Every item once, and those the menus shown on the way bring in.
+    local i=0
+    while [ $i -lt ${#todo[@]} ] && [ "$DEMO_FAILED" = 0 ]; do
+        path=$(cut -f1 <<<"${todo[$i]}") kind=$(cut -f2 <<<"${todo[$i]}")
+        demo_choose "$path" "$kind"
+        while IFS= read -r row; do
+            [[ $seen == *$'\n'"${row%%$'\t'*}"$'\n'* ]] && continue
+            todo+=("$row")
+            seen+="${row%%$'\t'*}"$'\n'
+        done < <(demo_menu_items)
+        i=$((i + 1))
+    done
 
     demo_stop_host "$host"
     [ -n "$DEMO_BACKDROP" ] && kill "$DEMO_BACKDROP" 2>/dev/null
@@ -313,7 +360,7 @@ demo_tour() { # PLUGIN
     echo "== $DEMO_RC after the tour:"
     cat "$DEMO_RC"
     if [ "$DEMO_FAILED" != 0 ]; then
-        echo "== the tour failed"
+        echo "== the tour failed (the host's trace: ${DEMO_TRACE#"$ROOT"/})"
         return 1
     fi
     echo "== the tour is done: every step has its picture"

@@ -1,6 +1,7 @@
 # The author kit, proven as an author uses it: ./run new in a scratch copy of this tree (what
 # git tracks, and new files it does not ignore), then the new plug-in built for both
-# architectures with both compilers and its conformance tests run on each DLL. ./run test ends
+# architectures with both compilers, its release zips made and checked as ./run dist makes
+# them, and its own starter test and its conformance tests run on each DLL. ./run test ends
 # with it.
 
 KIT_PLUGIN=qxKitCheck
@@ -19,16 +20,26 @@ kit_prepare() {
     for arch in "${ARCHES[@]}"; do
         say "building $KIT_PLUGIN for $arch, with GCC and clang"
         (cd "$KIT_SCRATCH" && build_tree "$arch-clang" "$KIT_PLUGIN" &&
-         build_tree "$arch" "$KIT_PLUGIN" qx_conformance quenmoor_validate) || return 1
+         build_tree "$arch" "$KIT_PLUGIN" qx_conformance quenmoor_validate "qx_tests_$KIT_PLUGIN") ||
+            return 1
     done
+    say "the release zips of $KIT_PLUGIN, as ./run dist $KIT_PLUGIN makes them"
+    need_packages zip
+    (ROOT=$KIT_SCRATCH && cd "$ROOT" && plugin_identity "$KIT_PLUGIN" && dist_zips) || return 1
 }
 
-# In the Wine session: the new plug-in's conformance tests, on the GCC and the clang DLL.
+# In the Wine session: the new plug-in's own tests (the starter test ./run new gave it) and its
+# conformance tests, on the GCC and the clang DLL.
 kit_conformance() {
     local status=0 arch jobs
     jobs=$(qx_jobs) || return 1
     for arch in "${ARCHES[@]}"; do
-        say "testing $KIT_PLUGIN for $arch: the conformance tests"
+        say "testing $KIT_PLUGIN for $arch: its starter test and the conformance tests"
+        if ! ctest --test-dir "$KIT_SCRATCH/build/$arch" -N -R "^$KIT_PLUGIN\\.PluginTest\\." |
+               grep -q '^Total Tests: [1-9]'; then
+            echo "kit: $KIT_PLUGIN has no test of its own in tests/$KIT_PLUGIN/" >&2
+            status=1
+        fi
         ctest --test-dir "$KIT_SCRATCH/build/$arch" -j "$jobs" --timeout 300 \
             -R "^(Clang\\.)?$KIT_PLUGIN\\." --no-tests=error --output-on-failure || status=1
     done

@@ -81,7 +81,7 @@ plugin_folders() {
 }
 
 # The plug-in in plugins/FOLDER (the default when none is named), by what its identity.h
-# defines: PLUGIN_NAME; PLUGIN_DLL (NAME.dll) and PLUGIN_RC (NAME.rc, the settings file's name
+# defines: PLUGIN_FOLDER, the folder's name; PLUGIN_NAME; PLUGIN_DLL (NAME.dll) and PLUGIN_RC (NAME.rc, the settings file's name
 # beside it and in a settings folder); PLUGIN_SAMPLE, its sample settings file in the source
 # tree; PLUGIN_KEYS, the settings keys' prefix (PLUGIN_KEY_PREFIX); PLUGIN_COMMANDS, the
 # command texts' prefix (@NAME.). Anything but a plug-in folder is refused, naming the ones
@@ -106,6 +106,7 @@ plugin_identity() { # [FOLDER]
         return 2
     fi
     PLUGIN_SAMPLE=${samples[0]}
+    PLUGIN_FOLDER=$folder
     PLUGIN_DLL=$PLUGIN_NAME.dll
     PLUGIN_RC=$PLUGIN_NAME.rc
     PLUGIN_COMMANDS=@$PLUGIN_NAME.
@@ -181,34 +182,32 @@ build_tree() {
     cmake --build --preset "$preset" -j "$jobs" ${1:+--target "$@"}
 }
 
-# What ships is gathered in build/<arch>/dist/ and copied to dist/<arch>/: the programs when
-# they differ; the settings file only when the sample is newer, so that one a host has
-# rewritten there is kept until the sample itself changes.
-ship() {
-    local from=$ROOT/build/$1/dist to=$ROOT/dist/$1 file
-    mkdir -p "$to"
-    for file in "$from"/*; do
-        case $file in
-        *.rc) cp -u "$file" "$to/" ;;
-        *)    cmp -s "$file" "$to/${file##*/}" || cp "$file" "$to/" ;;
-        esac
-    done
+# The plug-ins' names (identity.h's PLUGIN_NAME of each folder in plugins/), one per line.
+# Run in a subshell of its own, so that no plug-in's variables reach the caller.
+plugin_names() {
+    (
+        local folder
+        for folder in $(plugin_folders); do
+            plugin_identity "$folder" >/dev/null && echo "$PLUGIN_NAME"
+        done
+    )
 }
 
-# Both architectures with GCC, then every plug-in with clang too: the GCC trees' tests labelled
-# "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships); then the native
-# preset (build/native: the native tests and the fuzzers).
+# Both architectures with GCC, each installed into dist/<arch>/ (the host beside every plug-in
+# and its settings file; cmake/release.cmake), then every plug-in with clang too: the GCC trees'
+# tests labelled "clang" run on the clang DLLs (build/<arch>-clang; nothing of it ships); then
+# the native preset (build/native: the native tests and the fuzzers).
 cmd_build() {
     need_packages clang clang-rt
+    local arch plugins
     for arch in "${ARCHES[@]}"; do
         say "building $arch"
         build_tree "$arch" || return 1
-        ship "$arch"
+        logged_step "installing $arch into dist/$arch" "$ROOT/build/install-$arch.log" \
+            cmake --install "$ROOT/build/$arch" --component local --prefix "$ROOT/dist/$arch" ||
+            return 1
     done
-    local plugins=() folder
-    for folder in $(plugin_folders); do
-        plugin_identity "$folder" && plugins+=("$PLUGIN_NAME")
-    done
+    plugins=($(plugin_names))
     for arch in "${ARCHES[@]}"; do
         say "building the $arch plug-ins with clang: ${plugins[*]}"
         build_tree "$arch-clang" "${plugins[@]}" qx_plugin_headers || return 1
@@ -299,14 +298,17 @@ in_xvfb() (
 )
 
 # The tests but the screen tests, both architectures, at QX_JOBS at once; the native ones.
+# Options for ctest (-R PATTERN) narrow the run to those tests, and leave the native ones out.
 run_ctest() {
     local status=0 jobs
     jobs=$(qx_jobs) || return 1
-    say "testing natively"
-    ctest --preset native -j "$jobs" || status=1
+    if [ $# -eq 0 ]; then
+        say "testing natively"
+        ctest --preset native -j "$jobs" || status=1
+    fi
     for arch in "${ARCHES[@]}"; do
         say "testing $arch"
-        ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' || status=1
+        ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' "$@" || status=1
     done
     return $status
 }
@@ -357,14 +359,18 @@ need_prefix_copy() { # PREFIX [FROM [DESKTOP_SIZE]]
     mv -T "$prefix.part" "$prefix"
 }
 
-# The names of lane LANE's screen tests of ARCH (of LANES), as a pattern for ctest -R. The
+# The names of lane LANE's screen tests of ARCH (of LANES), of those ONLY matches if given, as
+# a pattern for ctest -R. The
 # tests in the virtual desktop's prefix (label "desktop") all go to lane 0, since that prefix
 # too serves one display; the others are dealt out longest first, each to the lane with the
 # least time so far, by the times ctest last measured (a second when it has none).
-lane_tests() { # ARCH LANE LANES
-    local costs=$ROOT/build/$1/Testing/Temporary/CTestCostData.txt
-    { ctest --preset "$1" -N -L desktop -LE soak | sed -n 's/^ *Test  *#[0-9]*: /desktop /p'
-      ctest --preset "$1" -N -L display -LE 'desktop|soak' | sed -n 's/^ *Test  *#[0-9]*: /screen /p'
+lane_tests() { # ARCH LANE LANES [ONLY]
+    local costs=$ROOT/build/$1/Testing/Temporary/CTestCostData.txt only=()
+    [ -z "${4:-}" ] || only=(-R "$4")
+    { ctest --preset "$1" -N -L desktop -LE soak "${only[@]}" |
+          sed -n 's/^ *Test  *#[0-9]*: /desktop /p'
+      ctest --preset "$1" -N -L display -LE 'desktop|soak' "${only[@]}" |
+          sed -n 's/^ *Test  *#[0-9]*: /screen /p'
     } | awk -v lane="$2" -v lanes="$3" -v costs="$costs" '
         BEGIN { while ((getline line < costs) > 0) { split(line, f, " "); if (f[3] != "") cost[f[1]] = f[3] } }
         { kind[NR] = $1; name[NR] = $2; time[NR] = ($2 in cost) ? cost[$2] + 0 : 1 }
@@ -412,10 +418,28 @@ test_summary() { # LOG...
         }' "$@"
 }
 
+# ./run test [PLUGIN]: everything, or only the tests of the plug-in in plugins/PLUGIN (its own
+# and its conformance tests, on its GCC and clang DLLs, both architectures: every test named
+# NAME.* or Clang.NAME.*), in the same sessions.
 cmd_test() {
-    cmd_build
-    kit_prepare
-    sdk_prepare
+    [ $# -le 1 ] || { echo "usage: ./run test [PLUGIN]" >&2; return 2; }
+    local only="" name arch
+    if [ $# -eq 1 ]; then
+        name=$(plugin_identity "$1" && echo "$PLUGIN_NAME") || return 2
+        only="^(Clang\\.)?$name\\."
+    fi
+    cmd_build || return 1
+    if [ -n "$only" ]; then
+        for arch in "${ARCHES[@]}"; do
+            if ! ctest --preset "$arch" -N -R "$only" | grep -q '^Total Tests: [1-9]'; then
+                echo "test: no test of $name in build/$arch" >&2
+                return 1
+            fi
+        done
+    else
+        kit_prepare || return 1
+        sdk_prepare || return 1
+    fi
     local lanes lane status=0 logs=$ROOT/build/test-logs pids=()
     lanes=$(screen_lanes) || return 1
     need_prefix && need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
@@ -427,10 +451,10 @@ cmd_test() {
     need_prefix_copy "$DESKTOP_PREFIX-main" "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
     rm -rf "$logs"
     mkdir -p "$logs"
-    local arch
     for arch in "${ARCHES[@]}"; do
         for ((lane = 0; lane < lanes; lane++)); do
-            lane_tests "$arch" "$lane" "$lanes" >"$logs/lane$lane-$arch.tests" || return 1
+            lane_tests "$arch" "$lane" "$lanes" "$only" >"$logs/lane$lane-$arch.tests" ||
+                return 1
         done
     done
     say "the screen tests in $lanes lanes beside the others (build/test-logs/lane*.log)"
@@ -439,8 +463,13 @@ cmd_test() {
             in_xvfb run_screen_lane "$lane" "$logs" >"$logs/lane$lane.log" 2>&1 &
         pids+=($!)
     done
-    SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_all_tests 2>&1 | tee "$logs/main.log" ||
-        status=1
+    if [ -n "$only" ]; then
+        SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_ctest -R "$only" 2>&1 |
+            tee "$logs/main.log" || status=1
+    else
+        SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_all_tests 2>&1 | tee "$logs/main.log" ||
+            status=1
+    fi
     for pid in "${pids[@]}"; do
         wait "$pid" || status=1
     done

@@ -1,13 +1,13 @@
 // The sample settings file that ships beside the DLL (a copy of plugins/qxSDK/settings/qxSDK.rc
-// beside the test host): Windows line endings, the defaults as shipped, and comments that stay
-// true when the host rewrites the values.
+// beside the test host as sample.rc): Windows line endings, the defaults as shipped, and
+// comments that stay true when the host rewrites the values.
 #include "plugin_fixture.h"
 
 #include <algorithm>
 
 static std::string sampleSettings(void)
 {
-    return readFile(exeFolder() + "\\sample-qxSDK.rc");
+    return readFile(exeFolder() + "\\sample.rc");
 }
 
 // The numbers (from 1) of the lines that do not end in CR LF, the last one included.
@@ -36,7 +36,7 @@ static std::vector<std::string> commentsAndBlanks(const std::string &text)
 TEST_F(PluginTest, TheSampleSettingsKeepWindowsLineEndingsAndCommentsThroughRewrites)
 {
     std::string sample = sampleSettings();
-    ASSERT_FALSE(sample.empty()) << "no sample-qxSDK.rc beside the test host";
+    ASSERT_FALSE(sample.empty()) << "no sample.rc beside the test host";
     EXPECT_EQ(linesWithoutCrLf(sample), std::vector<int>()) << sample;
 
     // Every setting a command writes, changed from its default.
@@ -98,7 +98,7 @@ static void observeStart(RECT *rect, bool *topmost, int *alpha, std::vector<Sequ
 TEST_F(PluginTest, TheSampleSettingsAsShippedAreTheDefaults)
 {
     std::string sample = sampleSettings();
-    ASSERT_FALSE(sample.empty()) << "no sample-qxSDK.rc beside the test host";
+    ASSERT_FALSE(sample.empty()) << "no sample.rc beside the test host";
     RECT sampleRect, defaultRect;
     bool sampleTopmost, defaultTopmost;
     int sampleAlpha, defaultAlpha;

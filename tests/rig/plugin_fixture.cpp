@@ -130,11 +130,26 @@ bool hostHasFindRCFile(void)
     return GetProcAddress(GetModuleHandleA(NULL), "FindRCFile") != NULL;
 }
 
+static std::string testedBaseName(void)
+{
+    std::string name = testedDllName();
+    return name.substr(0, name.find_last_of('.'));
+}
+
+std::string testedSettingsFile(void)
+{
+    return testedPlugin.settingsFile[0] ? testedPlugin.settingsFile : testedBaseName() + ".rc";
+}
+
+std::string testedWindowClass(void)
+{
+    return testedPlugin.windowClass[0] ? testedPlugin.windowClass : testedBaseName();
+}
+
 std::string settingsPath(void)
 {
-    if (hostHasFindRCFile())
-        return rig.settingsFolder + "\\qxSDK.rc";
-    return rig.moduleFolder + "\\qxSDK.rc";
+    return (hostHasFindRCFile() ? rig.settingsFolder : rig.moduleFolder) + "\\" +
+           testedSettingsFile();
 }
 
 void writeSettings(const std::string &text)

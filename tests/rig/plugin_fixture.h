@@ -21,16 +21,30 @@
 #include <string>
 #include <vector>
 
-// The file name of the DLL this test host tests, as "qxSDK.dll": each test host is built with
-// its own definition (CMake generates it from the plug-in's target); empty in the conformance
-// host, which tests whatever DLL it is given.
+// The plug-in this test host tests: each test host is built with its own definition, which
+// CMake generates from the plug-in's target and its identity (tests/CMakeLists.txt), so that
+// the rig names no plug-in of its own.
+struct TestedPlugin {
+    const char *dll;            // its file name, as "NAME.dll"
+    const char *settingsFile;   // its settings file's name, as "NAME.rc"
+    const char *windowClass;    // the class of its window
+    const char *commandPrefix;  // what its command texts start with, as "@NAME."
+    const char *keyPrefix;      // what its settings keys start with, as "name."
+};
+extern const TestedPlugin testedPlugin;
+// testedPlugin.dll, as an array; both empty in the conformance host, which tests whatever DLL
+// it is given (then its names follow from the DLL's: NAME.rc, class NAME, @NAME.).
 extern const char testedPluginDll[];
 // The full path of the DLL under test: QX_PLUGIN_DLL when set (any DLL, named at run time);
 // else testedPluginDll in QX_PLUGIN_FOLDER (the same tests on the DLL another compiler built)
 // or beside the test host. Empty when neither names one.
 std::string testedDllPath(void);
-// Its file name, as "qxSDK.dll".
+// Its file name, as "NAME.dll".
 std::string testedDllName(void);
+// Its settings file's name and its window class: testedPlugin's, or for a DLL named at run
+// time NAME.rc and NAME.
+std::string testedSettingsFile(void);
+std::string testedWindowClass(void);
 
 struct PluginRig {
     HostOptions options;         // the host starts with these (slit off, actions that record)
@@ -60,8 +74,8 @@ std::string testPath(const std::string &name);          // testFolder\name
 // components short enough for any file system.
 std::string folderOfLength(size_t length);
 
-// The settings file the plug-in uses in this host: settingsFolder\qxSDK.rc with FindRCFile,
-// else the one beside the module.
+// The settings file the plug-in uses in this host: its settingsFile in settingsFolder with
+// FindRCFile, else the one beside the module.
 std::string settingsPath(void);
 void        writeSettings(const std::string &text);
 std::string readSettings(void);

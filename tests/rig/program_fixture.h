@@ -17,7 +17,7 @@ inline std::string programPath(void)
 
 inline std::string pluginPath(void)
 {
-    return exeFolder() + "\\qxSDK.dll";
+    return exeFolder() + "\\" + testedDllName();
 }
 
 // Starts the program with arguments, its stdout and stderr going to outputPath. The arguments
@@ -125,11 +125,11 @@ struct ProgramTest : PluginTest {
     static BOOL CALLBACK findWindow(HWND window, LPARAM lParam)
     {
         Search *search = (Search *)lParam;
-        char name[16];
+        char name[256];
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process == search->process && GetClassNameA(window, name, sizeof name) &&
-            strcmp(name, "qxSDK") == 0) {
+            testedWindowClass() == name) {
             search->found = window;
             return FALSE;
         }

@@ -1,4 +1,4 @@
-# The example plug-in's size target: cmake -DDLL=<qxSDK.dll> -DMAX_BYTES=<n> -P check_dll_size.cmake
+# A plug-in's size target: cmake -DDLL=<NAME.dll> -DMAX_BYTES=<n> -P check_dll_size.cmake
 cmake_minimum_required(VERSION 3.25)
 file(SIZE ${DLL} bytes)
 if(bytes GREATER MAX_BYTES)
