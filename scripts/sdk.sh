@@ -14,23 +14,22 @@ mingw_triplet() {
     esac
 }
 
-# The SDK, installed from the x64 tree (its component "sdk", which holds both architectures:
-# one folder, <project>-<version>-sdk) and zipped into FOLDER; prints the zip's path.
+# The SDK, packed by CPack from the x64 tree (its component "sdk", which holds both
+# architectures: one folder, <project>-<version>-sdk) and copied into FOLDER; prints the zip's path.
 sdk_zip() { # FOLDER
-    local folder=$1 stage=$ROOT/build/sdk-stage roots
-    rm -rf "$stage"
-    logged_step "installing the SDK" "$ROOT/build/sdk-install.log" \
-        cmake --install "$ROOT/build/x64" --component sdk --prefix "$stage" || return 1
-    roots=("$stage"/*)
-    if [ ${#roots[@]} -ne 1 ] || [ ! -d "${roots[0]}" ]; then
-        echo "sdk: the component \"sdk\" installed ${roots[*]##*/}, not one folder" >&2
+    local folder=$1 out=$ROOT/build/x64/release-sdk zips
+    rm -rf "$out"
+    logged_step "packing the SDK" "$ROOT/build/cpack-sdk.log" \
+        cpack --config "$ROOT/build/x64/CPackConfig.cmake" -B "$out" \
+        -D CPACK_COMPONENTS_ALL=sdk || return 1
+    zips=("$out"/*-sdk.zip)
+    if [ ${#zips[@]} -ne 1 ] || [ ! -f "${zips[0]}" ]; then
+        echo "sdk: CPack made $(ls "$out") for the component \"sdk\", not one *-sdk.zip" >&2
         return 1
     fi
-    local zip=$folder/${roots[0]##*/}.zip
-    rm -f "$zip"
     mkdir -p "$folder"
-    (cd "$stage" && zip -q -r -X "$zip" "${roots[0]##*/}") || return 1
-    echo "$zip"
+    rm -f "$folder"/*-sdk.zip
+    cp "${zips[0]}" "$folder/" && echo "$folder/${zips[0]##*/}"
 }
 
 # ./run dist's SDK zip, in dist/, opened again: it holds the headers of sdk/ as they are, the
