@@ -323,7 +323,8 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
 
     const std::wstring settings = widened(rig.testFolder) + L"\\settings-\u0416";
     ASSERT_TRUE(CreateDirectoryW(settings.c_str(), NULL));
-    ASSERT_TRUE(writeFileWide(settings + L"\\hostprobe.rc", "hostprobe.x: 456\nhostprobe.y: 500\n"));
+    ASSERT_TRUE(writeFileWide(settings + L"\\hostprobe.rc",
+                              "hostprobe.x: 456\nhostprobe.y: 500\n"));
     ASSERT_TRUE(startHostProgramWide(L"--no-slit --settings \"" + settings + L"\" " +
                                      widened(inQuotes(pluginPath()))));
     // The window may be seen before it is placed.
