@@ -303,29 +303,80 @@ in_xvfb() (
     DISPLAY=:$display QX_SESSION_PREFIX=$WINEPREFIX "$0" __session "$@"
 )
 
-# The tests but the screen tests, both architectures, at QX_JOBS at once; the native ones.
-# Options for ctest (-R PATTERN) narrow the run to those tests, and leave the native ones out.
-run_ctest() {
-    local status=0 jobs
-    jobs=$(qx_jobs) || return 1
-    if [ $# -eq 0 ]; then
+# One architecture's tests but the screen tests, JOBS at once; with "native", the native ones
+# first. Options for ctest (-R PATTERN) narrow the run to those tests.
+run_ctest() { # ARCH JOBS [native] [CTEST-OPTION...]
+    local arch=$1 jobs=$2 status=0
+    shift 2
+    if [ "${1:-}" = native ]; then
+        shift
         say "testing natively"
         ctest --preset native -j "$jobs" || status=1
     fi
-    for arch in "${ARCHES[@]}"; do
-        say "testing $arch"
-        ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' "$@" || status=1
-    done
+    say "testing $arch"
+    ctest --preset "$arch" -j "$jobs" --timeout 300 -LE 'display|soak' "$@" || status=1
     return $status
 }
 
-# The suite but the screen tests, then the author kit's proof (scripts/kit.sh) and the SDK's
-# (scripts/sdk.sh).
-run_all_tests() {
+# A step of the suite that is no ctest test, done: a line the summary counts, passed or failed
+# as STATUS says; returns STATUS.
+step_result() { # WHAT STATUS
+    if [ "$2" -eq 0 ]; then echo "step passed: $1"; else echo "step failed: $1"; fi
+    return "$2"
+}
+
+# The author kit's proof (scripts/kit.sh) and the SDK's (scripts/sdk.sh): each built, then run.
+run_kit_proof() {
     local status=0
-    run_ctest || status=1
-    kit_conformance || status=1
-    sdk_conformance || status=1
+    kit_prepare || status=$?
+    step_result "the author kit's build (./run new $KIT_PLUGIN, its builds, its zips)" $status ||
+        return 1
+    kit_conformance || return 1
+}
+run_sdk_proof() {
+    local status=0
+    sdk_prepare || status=$?
+    step_result "the SDK's build (unpacked, its example built, its import libraries)" $status ||
+        return 1
+    sdk_conformance || return 1
+}
+
+# The suite but the screen tests, in parts that run at once, each with its output in
+# LOGS/PART.log: each architecture's tests (the native ones with x86's), half the jobs each;
+# unless ONLY (a ctest pattern) narrows the run to some tests, the kit's proof and the SDK's.
+run_all_tests() { # LOGS [ONLY]
+    local logs=$1 only=${2:-} jobs half status=0 part pids=() parts=()
+    jobs=$(qx_jobs) || return 1
+    half=$(((jobs + 1) / 2))
+    if [ -n "$only" ]; then
+        run_ctest x86 "$half" -R "$only" >"$logs/x86.log" 2>&1 &
+        pids+=($!) parts+=(x86)
+        run_ctest x64 "$half" -R "$only" >"$logs/x64.log" 2>&1 &
+        pids+=($!) parts+=(x64)
+    else
+        run_ctest x86 "$half" native >"$logs/x86.log" 2>&1 &
+        pids+=($!) parts+=(x86)
+        run_ctest x64 "$half" >"$logs/x64.log" 2>&1 &
+        pids+=($!) parts+=(x64)
+        run_kit_proof >"$logs/kit.log" 2>&1 &
+        pids+=($!) parts+=(kit)
+        run_sdk_proof >"$logs/sdk.log" 2>&1 &
+        pids+=($!) parts+=(sdk)
+    fi
+    say "at once: ${parts[*]} (build/test-logs/PART.log)"
+    # A part that ended with a failure that neither ctest nor a step of it reports is a
+    # failure of its own.
+    for part in "${!pids[@]}"; do
+        if wait "${pids[$part]}"; then
+            say "${parts[$part]}: done"
+        else
+            say "${parts[$part]}: failed"
+            status=1
+            grep -q '^The following tests FAILED:\|^step failed: ' "$logs/${parts[$part]}.log" ||
+                step_result "${parts[$part]} ended with a failure (build/test-logs/${parts[$part]}.log)" 1 \
+                    >>"$logs/${parts[$part]}.log"
+        fi
+    done
     return $status
 }
 
@@ -365,34 +416,65 @@ need_prefix_copy() { # PREFIX [FROM [DESKTOP_SIZE]]
     mv -T "$prefix.part" "$prefix"
 }
 
-# The names of lane LANE's screen tests of ARCH (of LANES), of those ONLY matches if given, as
-# a pattern for ctest -R. The
-# tests in the virtual desktop's prefix (label "desktop") all go to lane 0, since that prefix
-# too serves one display; the others are dealt out longest first, each to the lane with the
-# least time so far, by the times ctest last measured (a second when it has none).
-lane_tests() { # ARCH LANE LANES [ONLY]
-    local costs=$ROOT/build/$1/Testing/Temporary/CTestCostData.txt only=()
-    [ -z "${4:-}" ] || only=(-R "$4")
-    { ctest --preset "$1" -N -L desktop -LE soak "${only[@]}" |
-          sed -n 's/^ *Test  *#[0-9]*: /desktop /p'
-      ctest --preset "$1" -N -L display -LE 'desktop|soak' "${only[@]}" |
-          sed -n 's/^ *Test  *#[0-9]*: /screen /p'
-    } | awk -v lane="$2" -v lanes="$3" -v costs="$costs" '
-        BEGIN { while ((getline line < costs) > 0) { split(line, f, " "); if (f[3] != "") cost[f[1]] = f[3] } }
-        { kind[NR] = $1; name[NR] = $2; time[NR] = ($2 in cost) ? cost[$2] + 0 : 1 }
+# The screen tests of both architectures (of those ONLY matches if given) dealt out to LANES
+# lanes: one line "ARCH LANE NAME" each. The tests in the virtual desktop's prefix (label
+# "desktop") all go to lane 0, since that prefix too serves one display; the others, of both
+# architectures together, are dealt out longest first, each to the lane with the least time so
+# far, by the times the lanes last measured (screen_costs; a second when there is none).
+lane_deal() { # LANES [ONLY]
+    local arch only=()
+    [ -z "${2:-}" ] || only=(-R "$2")
+    for arch in "${ARCHES[@]}"; do
+        sed "s/^/cost $arch /" "$(screen_costs "$arch")" 2>/dev/null
+        ctest --preset "$arch" -N -L desktop -LE soak "${only[@]}" |
+            sed -n "s/^ *Test  *#[0-9]*: /desktop $arch /p"
+        ctest --preset "$arch" -N -L display -LE 'desktop|soak' "${only[@]}" |
+            sed -n "s/^ *Test  *#[0-9]*: /screen $arch /p"
+    done | awk -v lanes="$1" '
+        $1 == "cost" { cost[$2 " " $3] = $4 + 0; next }
+        { n++; kind[n] = $1; test[n] = $2 " " $3; time[n] = (test[n] in cost) ? cost[test[n]] : 1 }
         END {
-            for (i = 1; i <= NR; i++) if (kind[i] == "desktop") { load[0] += time[i]; mine[i] = lane == 0 }
+            for (i = 1; i <= n; i++) if (kind[i] == "desktop") { load[0] += time[i]; lane[i] = 0 }
             for (;;) { # the longest test not dealt yet goes to the least loaded lane
                 best = 0
-                for (i = 1; i <= NR; i++)
-                    if (kind[i] == "screen" && !(i in dealt) && (!best || time[i] > time[best])) best = i
+                for (i = 1; i <= n; i++)
+                    if (kind[i] == "screen" && !(i in lane) && (!best || time[i] > time[best])) best = i
                 if (!best) break
                 least = 0
                 for (l = 1; l < lanes; l++) if (load[l] < load[least]) least = l
-                dealt[best] = 1; load[least] += time[best]; mine[best] = least == lane
+                lane[best] = least; load[least] += time[best]
             }
-            for (i = 1; i <= NR; i++) if (mine[i]) printf "%s%s", (n++ ? "|" : ""), name[i]
+            for (i = 1; i <= n; i++) { split(test[i], t, " "); print t[1], lane[i], t[2] }
         }'
+}
+
+# The seconds each screen test of ARCH took when last run, "NAME SECONDS" a line. The lanes keep
+# them here, since ctest's own record of times (Testing/Temporary/CTestCostData.txt) is written
+# whole at the end of each ctest run, and the other tests' run, which ends last, writes back
+# the times it read at its start.
+screen_costs() { echo "$ROOT/build/$1/screen-test-costs.txt"; }
+
+# The times the lanes' logs in LOGS show, each the mean of the last one kept and this one.
+screen_costs_update() { # LOGS
+    local arch costs
+    for arch in "${ARCHES[@]}"; do
+        costs=$(screen_costs "$arch")
+        [ -f "$costs" ] || : >"$costs"
+        awk -v arch="$arch" -v costs="$costs" '
+            FILENAME == costs { if (NF == 2) kept[$1] = $2; next }
+            /^== testing (x86|x64) on the screen, lane [0-9]+$/ { mine = $3 == arch; next }
+            mine && /Test +#[0-9]+: [^ ]+ .* [0-9.]+ sec$/ {
+                n = split($0, f, " ")
+                for (i = 1; i < n; i++) if (f[i] ~ /^#[0-9]+:$/) { seen[f[i + 1]] = f[n - 1]; break }
+            }
+            END {
+                for (name in seen) {
+                    mean = (name in kept) ? (kept[name] + seen[name]) / 2 : seen[name]
+                    kept[name] = mean
+                }
+                for (name in kept) printf "%s %.2f\n", name, kept[name]
+            }' "$costs" "$1"/lane*.log >"$costs.new" && mv -f "$costs.new" "$costs"
+    done
 }
 
 # In a lane's session: its screen tests of both architectures, one at a time, as cmd_test has
@@ -408,16 +490,24 @@ run_screen_lane() { # LANE LOGS
     return $status
 }
 
-# One line for what passed and failed over the logs of ctest runs: the totals, as
-# "N passed, N failed" alone on a line, after the names of the tests that failed.
+# One line for what passed and failed over the logs of the suite's parts: the totals, as
+# "N passed, N failed" alone on a line, after the names of what failed. It counts ctest's
+# tests (a failed one named with the architecture of its run, from the "== testing" line
+# before it) and the steps that are none (step_result).
 test_summary() { # LOG...
     awk '
+        FNR == 1 { arch = "" }
+        /^== testing / { arch = ""; if (match($0, /x86|x64/)) arch = substr($0, RSTART, RLENGTH) }
         /tests passed, [0-9]+ tests? failed out of [0-9]+/ {
             failed += $4; total += $NF
         }
         /^The following tests FAILED:/ { listing = 1; next }
-        listing && /^[ \t]+[0-9]+ - / { sub(/^[ \t]+[0-9]+ - /, ""); names[n++] = $0; next }
+        listing && /^[ \t]+[0-9]+ - / {
+            sub(/^[ \t]+[0-9]+ - /, ""); names[n++] = $0 (arch != "" ? " on " arch : ""); next
+        }
         { listing = 0 }
+        /^step passed: / { total++ }
+        /^step failed: / { sub(/^step failed: /, ""); names[n++] = $0; total++; failed++ }
         END {
             for (i = 0; i < n; i++) print "failed: " names[i]
             print (total - failed) " passed, " failed " failed"
@@ -426,7 +516,8 @@ test_summary() { # LOG...
 
 # ./run test [PLUGIN]: everything, or only the tests of the plug-in in plugins/PLUGIN (its own
 # and its conformance tests, on its GCC and clang DLLs, both architectures: every test named
-# NAME.* or Clang.NAME.*), in the same sessions.
+# NAME.* or Clang.NAME.*), in the same sessions: the screen tests in their lanes beside the
+# others, which run in parts at once (run_all_tests).
 cmd_test() {
     [ $# -le 1 ] || { echo "usage: ./run test [PLUGIN]" >&2; return 2; }
     local only="" name arch
@@ -442,11 +533,8 @@ cmd_test() {
                 return 1
             fi
         done
-    else
-        kit_prepare || return 1
-        sdk_prepare || return 1
     fi
-    local lanes lane status=0 logs=$ROOT/build/test-logs pids=()
+    local lanes lane status=0 logs=$ROOT/build/test-logs pids=() log
     lanes=$(screen_lanes) || return 1
     need_prefix && need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
     for ((lane = 0; lane < lanes; lane++)); do
@@ -457,10 +545,12 @@ cmd_test() {
     need_prefix_copy "$DESKTOP_PREFIX-main" "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
     rm -rf "$logs"
     mkdir -p "$logs"
+    local dealt
+    dealt=$(lane_deal "$lanes" "$only") || return 1
     for arch in "${ARCHES[@]}"; do
         for ((lane = 0; lane < lanes; lane++)); do
-            lane_tests "$arch" "$lane" "$lanes" "$only" >"$logs/lane$lane-$arch.tests" ||
-                return 1
+            awk -v arch="$arch" -v lane="$lane" '$1 == arch && $2 == lane { printf "%s%s", (n++ ? "|" : ""), $3 }' \
+                <<<"$dealt" >"$logs/lane$lane-$arch.tests"
         done
     done
     say "the screen tests in $lanes lanes beside the others (build/test-logs/lane*.log)"
@@ -469,19 +559,32 @@ cmd_test() {
             in_xvfb run_screen_lane "$lane" "$logs" >"$logs/lane$lane.log" 2>&1 &
         pids+=($!)
     done
-    if [ -n "$only" ]; then
-        SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_ctest -R "$only" 2>&1 |
-            tee "$logs/main.log" || status=1
-    else
-        SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_all_tests 2>&1 | tee "$logs/main.log" ||
+    SESSION_DESKTOP=$DESKTOP_PREFIX-main in_xvfb run_all_tests "$logs" "$only" || status=1
+    # A lane that ended with a failure no ctest run of it reports (its session did not start,
+    # say) is a failure of its own, and so is one that did not run all its tests.
+    for lane in "${!pids[@]}"; do
+        log=$logs/lane$lane.log
+        if ! wait "${pids[$lane]}"; then
             status=1
-    fi
-    for pid in "${pids[@]}"; do
-        wait "$pid" || status=1
+            grep -q '^The following tests FAILED:' "$log" ||
+                step_result "lane $lane ended with a failure (build/test-logs/lane$lane.log)" 1 >>"$log"
+        fi
+        for arch in "${ARCHES[@]}"; do
+            [ -s "$logs/lane$lane-$arch.tests" ] || continue
+            grep -q "^== testing $arch on the screen, lane $lane\$" "$log" && continue
+            status=1
+            step_result "lane $lane ran none of its $arch tests" 1 >>"$log"
+        done
     done
-    for ((lane = 0; lane < lanes; lane++)); do
-        cat "$logs/lane$lane.log"
+    screen_costs_update "$logs"
+    local parts=()
+    for log in x86 x64 kit sdk lane{0..99}; do
+        [ -f "$logs/$log.log" ] && parts+=("$logs/$log.log")
     done
-    test_summary "$logs"/*.log
+    for log in "${parts[@]}"; do
+        printf '== %s\n' "${log#"$ROOT"/}"
+        cat "$log"
+    done
+    test_summary "${parts[@]}"
     return $status
 }

@@ -72,11 +72,29 @@ cmd_new() {
         echo "new: plugins/$name/CMakeLists.txt sets no QX_PLUGIN_VERSION or QX_MAX_BYTES to change" >&2
         exit 1
     fi
+    # The sample says the plug-in's title (name and version) where it says the default text.
+    local version
+    version=$(new_template_version) || exit 1
+    sed -i "s/\<$name ${version//./\\.}\>/$name $NEW_VERSION/g" "$to/settings/$name.rc"
     say "made plugins/$name: ./run build builds $name.dll beside $NEW_TEMPLATE.dll"
     say "its names and texts are in plugins/$name/identity.h; its commands start with @$name."
     say "its version ($NEW_VERSION) and size limit ($NEW_MAX_BYTES bytes) are in plugins/$name/CMakeLists.txt"
     say "its README, shipped in its zips, is plugins/$name/README.md"
     say "its tests are in tests/$name/ (a starter test to grow from): ./run test $name runs them"
+}
+
+# The template's version: its CMakeLists.txt's QX_PLUGIN_VERSION, or the project's when it
+# takes that.
+new_template_version() {
+    local version
+    version=$(sed -n 's/^set(QX_PLUGIN_VERSION \(.*\))$/\1/p' "$ROOT/plugins/$NEW_TEMPLATE/CMakeLists.txt")
+    [ "$version" = '${CMAKE_PROJECT_VERSION}' ] &&
+        version=$(sed -n 's/^project([A-Za-z0-9_]* VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
+    if ! [[ $version =~ ^[0-9]+\.[0-9]+$ ]]; then
+        echo "new: plugins/$NEW_TEMPLATE/CMakeLists.txt gives no version MAJOR.MINOR" >&2
+        return 1
+    fi
+    echo "$version"
 }
 
 # The column (from 1) of the first end-of-line comment after a definition in FILE.

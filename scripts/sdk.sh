@@ -139,13 +139,19 @@ sdk_host_calls() { # ARCH
 # In the Wine session: the validator on the DLLs the SDK built, their tables and every
 # conformance check, each check in a process of its own; each report is kept beside its DLL.
 sdk_conformance() {
-    local status=0 arch dll
+    local status=0 arch dll result
     for arch in "${ARCHES[@]}"; do
         dll=$(echo "$SDK_CHECK/project/build-$arch/$(sdk_example_folder)"/*.dll)
         say "checking $(basename "$dll") for $arch as the SDK built it: quenmoor-validate"
+        result=0
         wine_run "$arch" "$ROOT/build/$arch/tests/conformance/quenmoor-validate.exe" \
-            --log "$(wine_path "${dll%.dll}-validate.txt")" "$(wine_path "$dll")" || status=1
-        sdk_host_calls "$arch" || status=1
+            --log "$(wine_path "${dll%.dll}-validate.txt")" "$(wine_path "$dll")" || result=1
+        step_result "the validator on the SDK's $arch build of $(basename "$dll")" $result ||
+            status=1
+        result=0
+        sdk_host_calls "$arch" || result=1
+        step_result "the plug-in linked against the $arch quenmoor.lib, in the host" $result ||
+            status=1
     done
     return $status
 }

@@ -1,6 +1,6 @@
 // The sample settings file that ships beside the DLL (a copy of plugins/qxSDK/settings/qxSDK.rc
-// beside the test host as sample.rc): Windows line endings, the defaults as shipped, and
-// comments that stay true when the host rewrites the values.
+// beside the test host as sample.rc): Windows line endings and comments that stay true when the
+// host rewrites the values. That it says the defaults is a conformance test of every plug-in.
 #include "plugin_fixture.h"
 
 #include <algorithm>
@@ -66,55 +66,4 @@ TEST_F(PluginTest, TheSampleSettingsKeepWindowsLineEndingsAndCommentsThroughRewr
     EXPECT_EQ(lines.size(), splitLines(sample).size()) << "a line was added or lost:\n" << written;
     EXPECT_EQ(linesWithoutCrLf(written), std::vector<int>()) << written;
     EXPECT_EQ(commentsAndBlanks(written), commentsAndBlanks(sample));
-}
-
-// Every row of a menu and of its submenus, and the texts of its text items.
-static void addMenuRows(const Menu *menu, std::vector<SequenceRow> *rows)
-{
-    std::vector<SequenceRow> own = menuRows(menu);
-    for (int i = 0; menu && i < menu->itemCount && i < MENU_MAX_ITEMS && i < (int)own.size(); i++) {
-        const MenuItem &item = menu->items[i];
-        if (item.kind == MENU_ITEM_STRING)
-            own[i].text += std::string(" = ") + item.text;
-        rows->push_back(own[i]);
-        if (item.kind == MENU_ITEM_SUBMENU)
-            addMenuRows(item.submenu, rows);
-    }
-}
-
-// What a start shows of the settings: the window and every row of the menu built from them.
-static void observeStart(RECT *rect, bool *topmost, int *alpha, std::vector<SequenceRow> *menu)
-{
-    ASSERT_EQ(startPlugin(), 0);
-    HWND window = pluginWindow();
-    ASSERT_NE(window, (HWND)NULL);
-    *rect = windowRect(window);
-    *topmost = isTopmost(window);
-    *alpha = windowAlpha(window);
-    addMenuRows(rightClickMenu(), menu);
-    unloadPlugin();
-}
-
-TEST_F(PluginTest, TheSampleSettingsAsShippedAreTheDefaults)
-{
-    std::string sample = sampleSettings();
-    ASSERT_FALSE(sample.empty()) << "no sample.rc beside the test host";
-    RECT sampleRect, defaultRect;
-    bool sampleTopmost, defaultTopmost;
-    int sampleAlpha, defaultAlpha;
-    std::vector<SequenceRow> sampleMenu, defaultMenu;
-
-    writeSettings(sample);
-    observeStart(&sampleRect, &sampleTopmost, &sampleAlpha, &sampleMenu);
-    ASSERT_TRUE(DeleteFileA(settingsPath().c_str()));
-    loadPlugin();
-    observeStart(&defaultRect, &defaultTopmost, &defaultAlpha, &defaultMenu);
-
-    EXPECT_EQ(sampleRect, defaultRect);
-    EXPECT_EQ(sampleTopmost, defaultTopmost);
-    EXPECT_EQ(sampleAlpha, defaultAlpha);
-    ASSERT_FALSE(defaultMenu.empty());
-    for (SequenceRow &row : defaultMenu)
-        row.check = CHECK_A | CHECK_B | CHECK_C | CHECK_TEXT;
-    EXPECT_SEQUENCE(sampleMenu, defaultMenu);
 }
