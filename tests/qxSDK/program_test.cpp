@@ -4,18 +4,6 @@
 
 #include <ctype.h>
 
-// The values a host's trace shows the plug-in reading, by key: "qxsdk.xpos:" -> "10".
-static std::string readValue(const std::string &trace, const std::string &key)
-{
-    for (const std::string &line : splitLines(trace)) {
-        if (line.compare(0, 4, "Read") != 0 || line.find("\"" + key + "\"") == std::string::npos)
-            continue;
-        size_t arrow = line.rfind(") -> ");
-        return arrow == std::string::npos ? "?" : line.substr(arrow + 5);
-    }
-    return "<not read>";
-}
-
 TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
 {
     ASSERT_TRUE(startHostProgram(""));
@@ -51,7 +39,8 @@ TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
         { "qxsdk.windowText:", "\"Spaces after  \"" },
     };
     for (const auto &setting : expected)
-        EXPECT_EQ(readValue(trace, setting.key), setting.read) << setting.key << "\n" << trace;
+        EXPECT_EQ(tracedReadValue(trace, setting.key), setting.read)
+            << setting.key << "\n" << trace;
 }
 
 TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)

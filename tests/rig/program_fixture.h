@@ -175,4 +175,17 @@ inline std::string beyondRunningLines(const std::string &output)
     return rest;
 }
 
+// The value a host's --trace shows the plug-in reading under key ("hostprobe.x:" -> "10"): the
+// first such read's answer; "<not read>" when there is none.
+inline std::string tracedReadValue(const std::string &trace, const std::string &key)
+{
+    for (const std::string &line : splitLines(trace)) {
+        if (line.compare(0, 4, "Read") != 0 || line.find("\"" + key + "\"") == std::string::npos)
+            continue;
+        size_t arrow = line.rfind(") -> ");
+        return arrow == std::string::npos ? "?" : line.substr(arrow + 5);
+    }
+    return "<not read>";
+}
+
 #endif
