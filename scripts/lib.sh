@@ -56,7 +56,13 @@ wine_loader() {
     esac
 }
 
-wine_cmd() { "$(wine_loader x64)" "$@"; }
+# Every Wine program ./run starts goes through cmake/wine-run.sh, as ctest's do: it keeps the
+# address space Wine needs free (without it one 64-bit start in thousands dies at once) and
+# Wine's errors visible. Backgrounded, "$WINE_RUN" LOADER ... keeps $! the program's own id.
+WINE_RUN=$ROOT/cmake/wine-run.sh
+wine_run() { "$WINE_RUN" "$(wine_loader "$1")" "${@:2}"; } # ARCH PROGRAM [ARGUMENT...]
+
+wine_cmd() { wine_run x64 "$@"; }
 
 # Parallel jobs for builds and tests: QX_JOBS, else one per core.
 qx_jobs() {
@@ -247,7 +253,7 @@ start_wine_keeper() { # PREFIX
     local pipe=$ROOT/build/wine-keeper-$$-${#WINE_KEEPERS[@]}
     rm -f "$pipe"
     mkfifo "$pipe"
-    WINEPREFIX=$1 "$(wine_loader x64)" find.exe keeper <"$pipe" >/dev/null 2>&1 &
+    WINEPREFIX=$1 "$WINE_RUN" "$(wine_loader x64)" find.exe keeper <"$pipe" >/dev/null 2>&1 &
     WINE_KEEPERS+=($!)
     sleep infinity >"$pipe" &
     WINE_KEEPER_WRITERS+=($!)

@@ -23,7 +23,7 @@ struct MenuChoiceTest : PluginTest {
     void SetUp() override
     {
         PluginTest::SetUp();
-        writeSettings("qxsdk.alphaValue: 192\n");
+        writeSettings("hostprobe.number: 192\n");
         ASSERT_EQ(startByBeginPlugin(), 0);
         window = pluginWindow();
         ASSERT_NE(window, (HWND)NULL);
@@ -39,18 +39,17 @@ TEST_F(MenuChoiceTest, AChosenItemDeliversItsCommandFromTheHostsLoop)
         const char *key;
         const char *saved;
     } choices[] = {
-        { "Draw Border", NULL, "@qxSDK.drawBorder", "qxsdk.drawBorder:", "false" },
-        { "Always On Top", NULL, "@qxSDK.alwaysOnTop", "qxsdk.alwaysOnTop:", "false" },
-        { "Transparency", "ignored", "@qxSDK.alphaEnabled", "qxsdk.alphaEnabled:", "true" },
-        { "Alpha Value", "77", "@qxSDK.alphaValue 77", "qxsdk.alphaValue:", "77" },
-        { "Alpha Value", NULL, "@qxSDK.alphaValue 77", "qxsdk.alphaValue:", "77" },
-        { "Alpha Value", "0", "@qxSDK.alphaValue 0", "qxsdk.alphaValue:", "0" },
-        { "Alpha Value", "+255", "@qxSDK.alphaValue 255", "qxsdk.alphaValue:", "255" },
-        { "Display Text", "Two  words  ", "@qxSDK.windowText Two  words  ", "qxsdk.windowText:",
+        { "Flag", NULL, "@hostprobe.flag", "hostprobe.flag:", "true" },
+        { "Flag", "ignored", "@hostprobe.flag", "hostprobe.flag:", "false" },
+        { "Number", "77", "@hostprobe.number 77", "hostprobe.number:", "77" },
+        { "Number", NULL, "@hostprobe.number 77", "hostprobe.number:", "77" },
+        { "Number", "0", "@hostprobe.number 0", "hostprobe.number:", "0" },
+        { "Number", "+255", "@hostprobe.number 255", "hostprobe.number:", "255" },
+        { "Name the value", "Two  words  ", "@hostprobe.set Two  words  ", "hostprobe.value:",
           "Two  words  " },
-        { "Display Text", NULL, "@qxSDK.windowText Two  words  ", "qxsdk.windowText:",
+        { "Name the value", NULL, "@hostprobe.set Two  words  ", "hostprobe.value:",
           "Two  words  " },
-        { "Display Text", "", "@qxSDK.windowText ", "qxsdk.windowText:", "" },
+        { "Name the value", "", "@hostprobe.set ", "hostprobe.value:", "" },
     };
     for (const auto &choice : choices) {
         SCOPED_TRACE(std::string(choice.label) + " / " + (choice.answer ? choice.answer : "null"));
@@ -71,8 +70,6 @@ TEST_F(MenuChoiceTest, AChosenItemDeliversItsCommandFromTheHostsLoop)
             EXPECT_EQ(saved, choice.saved);
         });
     }
-    EXPECT_EQ(windowAlpha(window), 255);
-    EXPECT_FALSE(isTopmost(window));
 }
 
 TEST_F(MenuChoiceTest, WhatNoClickCouldSendIsRefusedAndNothingIsSent)
@@ -83,14 +80,14 @@ TEST_F(MenuChoiceTest, WhatNoClickCouldSendIsRefusedAndNothingIsSent)
         const char *label;
         const char *answer;
     } refused[] = {
-        { "Alpha Value", "256" },      // above the item's range
-        { "Alpha Value", "-1" },       // below it
-        { "Alpha Value", "12x" },      // not a number
-        { "Alpha Value", " 12" },
-        { "Alpha Value", "" },
-        { "Alpha Value", "-" },
-        { "Alpha Value", "99999999999" },
-        { "Configuration", NULL },     // a submenu
+        { "Number", "256" },           // above the item's range
+        { "Number", "-1" },            // below it
+        { "Number", "12x" },           // not a number
+        { "Number", " 12" },
+        { "Number", "" },
+        { "Number", "-" },
+        { "Number", "99999999999" },
+        { "Options", NULL },           // a submenu
         { "", NULL },                  // the separator
         { "About ", NULL },            // labels match exactly
         { "No Such Item", NULL },
@@ -110,7 +107,7 @@ TEST_F(PluginTest, WithNoMenuShownThereIsNothingToChoose)
 {
     ASSERT_EQ(startByBeginPlugin(), 0);
     ASSERT_EQ(hostLastMenu(), (const Menu *)NULL);
-    EXPECT_FALSE(hostChooseMenuItem("Draw Border", NULL));
+    EXPECT_FALSE(hostChooseMenuItem("Flag", NULL));
     pumpMessages();
     EXPECT_EQ(hostRecords.broadcastCount, 0);
 }
@@ -119,14 +116,14 @@ TEST_F(PluginTest, WithNoMenuShownThereIsNothingToChoose)
 TEST_F(MenuChoiceTest, AnAnswerTooLongForACommandIsRefused)
 {
     ASSERT_NE(rightClickMenu(), (const Menu *)NULL);
-    std::string longest(HOST_COMMAND_MAX - strlen("@qxSDK.windowText "), 'x');
-    EXPECT_FALSE(hostChooseMenuItem("Display Text", (longest + "y").c_str()));
+    std::string longest(HOST_COMMAND_MAX - strlen("@hostprobe.set "), 'x');
+    EXPECT_FALSE(hostChooseMenuItem("Name the value", (longest + "y").c_str()));
     pumpMessages();
     EXPECT_EQ(lastBroadcast(NULL), "");
 
-    EXPECT_TRUE(hostChooseMenuItem("Display Text", longest.c_str()));
+    EXPECT_TRUE(hostChooseMenuItem("Name the value", longest.c_str()));
     pumpMessages();
-    EXPECT_EQ(lastBroadcast(NULL), "@qxSDK.windowText " + longest);
+    EXPECT_EQ(lastBroadcast(NULL), "@hostprobe.set " + longest);
 }
 
 // The real show action with no menu open: a refresh (popup false) opens nothing.
@@ -134,7 +131,7 @@ TEST_F(PluginTest, ARefreshWithNoMenuOpenOpensNothing)
 {
     rig.options.showMenuAction = hostShowMenuAsPopup;
     ASSERT_EQ(startByBeginPlugin(), 0);
-    hostCommand("@qxSDK.drawBorder");
+    hostCommand("@hostprobe.flag");
     ASSERT_NE(hostLastMenu(), (const Menu *)NULL);
     EXPECT_FALSE(hostLastMenu()->popup);
     EXPECT_EQ(hostOpenPopupMenu(NULL), (HMENU)NULL);

@@ -65,7 +65,7 @@ struct ModalTest : ProgramTest {
     // The host with its plug-in's window at a place of its own, away from other screen tests'.
     bool startWithWindow(const std::string &options, DWORD creationFlags = 0)
     {
-        writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 420\nqxsdk.width: 80\nqxsdk.height: 40\n");
+        writeSettings("hostprobe.x: 600\nhostprobe.y: 420\nhostprobe.shown: true\n");
         if (!startHostProgram(options + " --no-slit", creationFlags))
             return false;
         window = pluginWindowOfHostProgram();
@@ -97,14 +97,14 @@ struct ModalTest : ProgramTest {
     }
 };
 
-// Every way of closing the menu without a choice, with Configuration's submenu opened by
+// Every way of closing the menu without a choice, with the Options submenu opened by
 // Return first: the menu gives back no item, and the host runs on and takes the next command.
 TEST_F(ModalTest, MenuClosedByKeysOrAClickOutsideLeavesTheHostRunning)
 {
     ASSERT_TRUE(startWithWindow(""));
     const struct {
         const char       *what;
-        std::vector<WORD> keys;        // after Down, Down (the title, then Configuration), Return
+        std::vector<WORD> keys;        // after Down, Down, Down (to Options), Return
         bool              clickOutside;
     } cases[] = {
         { "Escape, Escape", { VK_ESCAPE, VK_ESCAPE }, false },
@@ -115,6 +115,7 @@ TEST_F(ModalTest, MenuClosedByKeysOrAClickOutsideLeavesTheHostRunning)
     for (const auto &closing : cases) {
         SCOPED_TRACE(closing.what);
         ASSERT_TRUE(openMenuByRightClick()) << "no menu opened";
+        pressKey(VK_DOWN);
         pressKey(VK_DOWN);
         pressKey(VK_DOWN);
         pressKey(VK_RETURN);
@@ -130,17 +131,17 @@ TEST_F(ModalTest, MenuClosedByKeysOrAClickOutsideLeavesTheHostRunning)
         // The command goes through the host's loop after the menu's call has returned.
         std::string text = "after the menu " + std::to_string(++number);
         HWND hostWindow = hostFindRunning(name.c_str());
-        EXPECT_TRUE(hostWindow && hostSendText(hostWindow, ("@qxSDK.windowText " + text).c_str()));
+        EXPECT_TRUE(hostWindow && hostSendText(hostWindow, ("@hostprobe.set " + text).c_str()));
         EXPECT_TRUE(waitFor("the text saved", [&] {
             std::string saved;
-            return (findSetting(readSettings(), "qxsdk.windowText:", &saved) && saved == text) ||
+            return (findSetting(readSettings(), "hostprobe.value:", &saved) && saved == text) ||
                    !hostRunning();
         }));
         ASSERT_TRUE(hostRunning()) << "the host ended with " << finishProcess(&host);
     }
     EXPECT_EQ(quitHostProgram(), 0);
-    EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 420\nqxsdk.width: 80\n"
-                              "qxsdk.height: 40\nqxsdk.windowText: after the menu 3\n")
+    EXPECT_EQ(readSettings(), "hostprobe.x: 600\nhostprobe.y: 420\nhostprobe.shown: true\n"
+                              "hostprobe.value: after the menu 3\nhostprobe.stopped: yes\n")
         << "a closed menu sends nothing";
 }
 
@@ -192,7 +193,7 @@ bool openSituation(ModalTest *test, Situation situation)
     case MESSAGE_BOXES:
         // Each box's loop takes the next command, which opens the next box inside it.
         for (int i = 1; i <= OPEN_BOXES; i++) {
-            test->sendToHostProgram("@qxSDK.About");
+            test->sendToHostProgram("@hostprobe.about");
             if (!waitFor("the next message box", [&] {
                 return windowsOfClass(process, MESSAGE_BOX_CLASS) == i;
             }))
@@ -203,9 +204,9 @@ bool openSituation(ModalTest *test, Situation situation)
         PostMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
         if (!waitFor("the host in its menu loop", [&] { return inMenu(thread); }))
             return false;
-        // The title, Configuration, Display Text..., chosen.
+        // The title, Name the value..., chosen.
         HWND owner = guiInfo(thread).hwndMenuOwner;
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < 2; i++) {
             PostMessageA(owner, WM_KEYDOWN, VK_DOWN, 1);
             PostMessageA(owner, WM_KEYUP, VK_DOWN, 0xC0000001);
         }
@@ -255,8 +256,8 @@ TEST_F(ModalTest, OneQuitEndsTheHostWhateverModalLoopIsRunning)
             while (!lines.empty() && lines.back().empty())
                 lines.pop_back();
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back().substr(0, 13), "RemoveSticky(")
-                << "the plug-in's stop is the last thing it does";
+            EXPECT_NE(lines.back().find("\"hostprobe.stopped:\""), std::string::npos)
+                << "the plug-in's stop is the last thing it does: " << lines.back();
         }
     }
 }

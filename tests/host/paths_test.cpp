@@ -21,10 +21,10 @@ TEST_F(PluginTest, FindRCFileAnswersAWholePathOrNone)
         const char *fileName;
         bool        whole;
     } cases[] = {
-        { 200, "qxSDK.rc", true },
-        { 250, "qxSDK.rc", true },   // 259 characters: the longest that fits
-        { 251, "qxSDK.rc", false },  // 260
-        { 255, "qxSDK.rc", false },
+        { 200, "store.rc", true },
+        { 250, "store.rc", true },   // 259 characters: the longest that fits
+        { 251, "store.rc", false },  // 260
+        { 255, "store.rc", false },
         { 240, "a-plugin-with-a-long-name.rc", false },
     };
     for (const auto &test : cases) {
@@ -46,13 +46,13 @@ TEST_F(PluginTest, FindRCFileAnswersAWholePathOrNone)
 TEST_F(PluginTest, TheStoreWritesAFileWhosePathIsTheLongestThatFits)
 {
     std::string folder = folderOfLength(250);
-    std::string path = folder + "\\qxSDK.rc";
+    std::string path = folder + "\\store.rc";
     ASSERT_EQ(path.size(), (size_t)MAX_PATH - 1);
-    ASSERT_TRUE(writeFile(path, "qxsdk.xpos: 5\n"));
+    ASSERT_TRUE(writeFile(path, "store.xpos: 5\n"));
 
-    WriteInt(path.c_str(), "qxsdk.xpos:", 77);
-    WriteString(path.c_str(), "qxsdk.windowText:", "long way");
-    EXPECT_EQ(readFile(path), "qxsdk.xpos: 77\nqxsdk.windowText: long way\n");
-    EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", 0), 77);
-    EXPECT_EQ(folderListing(folder), "qxSDK.rc ") << "a temporary file was left behind";
+    WriteInt(path.c_str(), "store.xpos:", 77);
+    WriteString(path.c_str(), "store.text:", "long way");
+    EXPECT_EQ(readFile(path), "store.xpos: 77\nstore.text: long way\n");
+    EXPECT_EQ(ReadInt(path.c_str(), "store.xpos:", 0), 77);
+    EXPECT_EQ(folderListing(folder), "store.rc ") << "a temporary file was left behind";
 }

@@ -79,13 +79,13 @@ static void CALLBACK onRefreshTick(HWND, UINT, UINT_PTR, DWORD)
         drive.first = open;
         drive.firstAt = at;
         drive.firstTexts = menuTexts(open);
-        drive.firstTicked = ticked(open, "Configuration", "Draw Border");
+        drive.firstTicked = ticked(open, "Options", "Flag");
         // As a command from another program would, while the menu is open.
-        hostPostCommand("@qxSDK.drawBorder false");
+        hostPostCommand("@hostprobe.flag false");
     } else if (open != drive.first && !drive.second) {
         drive.second = open;
         drive.secondAt = at;
-        drive.secondTicked = ticked(open, "Configuration", "Draw Border");
+        drive.secondTicked = ticked(open, "Options", "Flag");
         drive.broadcastsWhileOpen = hostRecords.broadcastCount;
         EndMenu();
     }
@@ -94,6 +94,7 @@ static void CALLBACK onRefreshTick(HWND, UINT, UINT_PTR, DWORD)
 TEST_F(PluginTest, ARefreshReopensTheOpenMenuInPlaceWithTheNewContents)
 {
     rig.options.showMenuAction = hostShowMenuAsPopup;
+    writeSettings("hostprobe.flag: true\n");
     ASSERT_EQ(startByBeginPlugin(), 0);
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
@@ -106,9 +107,8 @@ TEST_F(PluginTest, ARefreshReopensTheOpenMenuInPlaceWithTheNewContents)
     pumpMessages();
 
     ASSERT_NE(drive.first, (HMENU)NULL) << "no popup opened";
-    EXPECT_EQ(drive.firstTexts, (std::vector<std::string>{ "qxSDK", "", "Configuration",
-                                                           "Display Text...", "", "Edit Settings",
-                                                           "About" }));
+    EXPECT_EQ(drive.firstTexts, (std::vector<std::string>{ "hostprobe", "", "Name the value...",
+                                                           "Options", "", "About" }));
     EXPECT_TRUE(drive.firstTicked);
     ASSERT_NE(drive.second, (HMENU)NULL) << "the refresh did not reopen the menu";
     EXPECT_FALSE(drive.secondTicked);
@@ -155,26 +155,25 @@ static void CALLBACK onChoiceTick(HWND, UINT, UINT_PTR, DWORD)
     }
 }
 
-// Alpha Value chosen with the keyboard: the input box shows the range and the value, refuses a
+// Number chosen with the keyboard: the input box shows the range and the value, refuses a
 // number out of range, and the command goes out with the number once menu and box are closed.
 TEST_F(PluginTest, AnIntItemChosenInTheRealMenuAsksForItsNumber)
 {
     rig.options.showMenuAction = hostShowMenuAsPopup;
-    writeSettings("qxsdk.alphaValue: 192\n");
+    writeSettings("hostprobe.number: 192\n");
     ASSERT_EQ(startByBeginPlugin(), 0);
     HWND window = pluginWindow();
     ASSERT_NE(window, (HWND)NULL);
     SetCursorPos(300, 200);
     drive = Drive();
-    // The title, Configuration, into its submenu at Draw Border, down to Alpha Value, choose.
-    drive.keys = { VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
-                   VK_RETURN };
+    // The title, Name the value, Options, into its submenu at Flag, down to Number, choose.
+    drive.keys = { VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN };
 
     UINT_PTR timer = SetTimer(NULL, 0, 30, onChoiceTick);
     SendMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     KillTimer(NULL, timer);
 
-    EXPECT_EQ(drive.prompt, "Alpha Value (0 to 255):");
+    EXPECT_EQ(drive.prompt, "Number (0 to 255):");
     EXPECT_EQ(drive.initial, "192");
     EXPECT_TRUE(drive.stayedOpen) << "256 is out of range";
     EXPECT_EQ(drive.step, 2);
@@ -184,9 +183,9 @@ TEST_F(PluginTest, AnIntItemChosenInTheRealMenuAsksForItsNumber)
     EXPECT_EQ(hostRecords.broadcastCount, 0);
     pumpMessages();
     ASSERT_EQ(hostRecords.broadcastCount, 1);
-    EXPECT_STREQ(hostRecords.broadcasts[0].text, "@qxSDK.alphaValue 77");
+    EXPECT_STREQ(hostRecords.broadcasts[0].text, "@hostprobe.number 77");
     std::string saved;
-    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.alphaValue:", &saved)) << readSettings();
+    EXPECT_TRUE(findSetting(readSettings(), "hostprobe.number:", &saved)) << readSettings();
     EXPECT_EQ(saved, "77");
 }
 
@@ -214,11 +213,11 @@ TEST_F(PluginTest, TheInputBoxIsPrefilledAndCancelTakesNothing)
     drive = Drive();
     char answer[64] = "unchanged";
     UINT_PTR timer = SetTimer(NULL, 0, 30, onCancelTick);
-    bool taken = hostAskText("Display Text", "Display Text:", "qxSDK 0.2", 1, 0, answer,
+    bool taken = hostAskText("A question", "The answer:", "as first shown", 1, 0, answer,
                              sizeof answer);
     KillTimer(NULL, timer);
     EXPECT_FALSE(taken);
-    EXPECT_EQ(drive.initial, "qxSDK 0.2");
+    EXPECT_EQ(drive.initial, "as first shown");
     EXPECT_STREQ(answer, "unchanged");
     EXPECT_EQ(hostOpenInputBox(), (HWND)NULL);
 }

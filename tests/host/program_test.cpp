@@ -7,30 +7,36 @@
 #include <stdio.h>
 #include <string.h>
 
+// The window's title: the probe shows its value there.
+static std::string windowTitle(HWND window)
+{
+    char text[HOST_COMMAND_MAX + 1] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
 TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
 {
-    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    writeSettings("hostprobe.x: 600\nhostprobe.y: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
     HWND window = pluginWindowOfHostProgram();
-    // The window shows before the plug-in has placed it: wait for the placement.
-    EXPECT_TRUE(waitFor("the window topmost", [&] { return isTopmost(window); }));
-    EXPECT_EQ(windowAlpha(window), 255);
+    EXPECT_EQ(windowTitle(window), "");
 
     std::string output;
-    const char *texts[] = { "@qxSDK.alwaysOnTop false", "@qxSDK.alphaValue 90",
-                            "@qxSDK.alphaEnabled true", "@qxSDK.windowText Sent from outside" };
+    const char *texts[] = { "@hostprobe.flag true", "@hostprobe.number 90",
+                            "@hostprobe.set Sent from outside" };
     for (const char *text : texts)
         EXPECT_EQ(runProgram("--name " + name + " --send " + inQuotes(text), &output), 0)
             << text << ": " << output;
 
-    EXPECT_TRUE(waitFor("the window not topmost, at alpha 90", [&] {
-        return !isTopmost(window) && windowAlpha(window) == 90;
+    EXPECT_TRUE(waitFor("the value as the window's title", [&] {
+        return windowTitle(window) == "Sent from outside";
     }))
-        << "topmost " << isTopmost(window) << ", alpha " << windowAlpha(window);
+        << windowTitle(window);
     EXPECT_EQ(quitHostProgram(), 0);
-    std::string saved;
-    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
-    EXPECT_EQ(saved, "Sent from outside");
+    EXPECT_EQ(readSettings(), "hostprobe.x: 600\nhostprobe.y: 500\nhostprobe.flag: true\n"
+                              "hostprobe.number: 90\nhostprobe.value: Sent from outside\n"
+                              "hostprobe.stopped: yes\n");
     // Without --trace the host names only what it runs.
     EXPECT_EQ(beyondRunningLines(readFile(hostOutput)), "");
     EXPECT_NE(readFile(hostOutput).find("quenmoor: running " + pluginPath() + ", settings " +
@@ -41,10 +47,10 @@ TEST_F(ProgramTest, SendReachesThePluginAndChangesItsWindow)
 
 TEST_F(ProgramTest, SendRefusesWhatNoHostTakesAndChangesNothing)
 {
-    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    writeSettings("hostprobe.x: 600\nhostprobe.y: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
     std::string settings = readSettings();
-    std::string prefix = "@qxSDK.windowText ";
+    std::string prefix = "@hostprobe.set ";
     std::string longest = prefix + std::string(HOST_COMMAND_MAX - prefix.size(), 'x');
 
     const struct {
@@ -54,9 +60,9 @@ TEST_F(ProgramTest, SendRefusesWhatNoHostTakesAndChangesNothing)
     } runs[] = {
         { "--name " + name + " --send \"\"", 2, "empty" },
         { "--name " + name + " --send " + inQuotes(longest + "y"), 2, "more than the 1023" },
-        { "--name nobody-" + name + " --send @qxSDK.drawBorder", 1, "no host named nobody-" },
+        { "--name nobody-" + name + " --send @hostprobe.flag", 1, "no host named nobody-" },
         { "--name " + name + " --send", 2, "--send needs a command text" },
-        { "--name " + name + " --send @qxSDK.drawBorder " + inQuotes(pluginPath()), 2,
+        { "--name " + name + " --send @hostprobe.flag " + inQuotes(pluginPath()), 2,
           "--send takes no plug-ins" },
     };
     for (const auto &run : runs) {
@@ -71,9 +77,10 @@ TEST_F(ProgramTest, SendRefusesWhatNoHostTakesAndChangesNothing)
 
     EXPECT_EQ(quitHostProgram(), 0);
     std::string saved;
-    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
-    EXPECT_EQ(saved, std::string(99, 'x')) << "the plug-in keeps at most 99 characters";
-    EXPECT_EQ(readSettings(), settings + "qxsdk.windowText: " + std::string(99, 'x') + "\n")
+    EXPECT_TRUE(findSetting(readSettings(), "hostprobe.value:", &saved)) << readSettings();
+    EXPECT_EQ(saved, longest.substr(prefix.size())) << "the longest text arrives whole";
+    EXPECT_EQ(readSettings(), settings + "hostprobe.value: " + longest.substr(prefix.size()) +
+                                  "\nhostprobe.stopped: yes\n")
         << "only the accepted text changed the settings";
 }
 
@@ -138,36 +145,21 @@ TEST_F(ProgramTest, APluginThatCannotLoadIsReportedAndSkipped)
     EXPECT_NE(readFile(hostOutput).find("cannot load " + missing), std::string::npos);
 }
 
-// The values a host's trace shows the plug-in reading, by key: "qxsdk.xpos:" -> "10".
-static std::string readValue(const std::string &trace, const std::string &key)
-{
-    for (const std::string &line : splitLines(trace)) {
-        if (line.compare(0, 4, "Read") != 0 || line.find("\"" + key + "\"") == std::string::npos)
-            continue;
-        size_t arrow = line.rfind(") -> ");
-        return arrow == std::string::npos ? "?" : line.substr(arrow + 5);
-    }
-    return "<not read>";
-}
-
 TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
 {
     ASSERT_TRUE(startHostProgram(""));
-    const char *commands[] = {
-        "@qxSDK.useSlit false",     "@qxSDK.alwaysOnTop false", "@qxSDK.drawBorder false",
-        "@qxSDK.snapWindow false",  "@qxSDK.pluginToggle false", "@qxSDK.alphaEnabled true",
-        "@qxSDK.alphaValue 77",     "@qxSDK.windowText Spaces after  ",
-    };
+    const char *commands[] = { "@hostprobe.flag true", "@hostprobe.number 77",
+                               "@hostprobe.set Spaces after  " };
     for (const char *command : commands)
         sendToHostProgram(command);
     ASSERT_EQ(quitHostProgram(), 0);
 
     ASSERT_TRUE(startHostProgram("--trace"));
     HWND window = pluginWindowOfHostProgram();
-    EXPECT_TRUE(waitFor("alpha 77", [&] { return windowAlpha(window) == 77; }))
-        << "alpha " << windowAlpha(window);
-    EXPECT_EQ(parentWindow(window), (HWND)NULL) << "docked, though useSlit was turned off";
-    EXPECT_FALSE(isTopmost(window));
+    EXPECT_TRUE(waitFor("the value as the window's title", [&] {
+        return windowTitle(window) == "Spaces after  ";
+    }))
+        << windowTitle(window);
     ASSERT_EQ(quitHostProgram(), 0);
 
     std::string trace = readFile(hostOutput);
@@ -175,27 +167,21 @@ TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
         const char *key;
         const char *read;
     } expected[] = {
-        { "qxsdk.useSlit:", "false" },
-        { "qxsdk.alwaysOntop:", "false" },  // written as alwaysOnTop, read with a small t
-        { "qxsdk.drawBorder:", "false" },
-        { "qxsdk.snapWindow:", "false" },
-        { "qxsdk.pluginToggle:", "false" },
-        { "qxsdk.alphaEnabled:", "true" },
-        { "qxsdk.alphaValue:", "77" },
-        { "qxsdk.windowText:", "\"Spaces after  \"" },
+        { "hostprobe.flag:", "true" },
+        { "hostprobe.number:", "77" },
+        { "hostprobe.value:", "\"Spaces after  \"" },
     };
     for (const auto &setting : expected)
-        EXPECT_EQ(readValue(trace, setting.key), setting.read) << setting.key << "\n" << trace;
+        EXPECT_EQ(tracedReadValue(trace, setting.key), setting.read)
+            << setting.key << "\n" << trace;
 }
 
 TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
 {
     ASSERT_TRUE(startHostProgram("--trace --no-slit"));
-    sendToHostProgram("@qxSDK.drawBorder");
+    sendToHostProgram("@hostprobe.flag");
     ASSERT_EQ(quitHostProgram(), 0);
 
-    // Paints come as often as the system asks (perhaps not at all before the quit): they are
-    // kept out of the sequence.
     std::vector<SequenceRow> calls;
     for (const std::string &line : splitLines(beyondRunningLines(readFile(hostOutput)))) {
         size_t open = line.find('(');
@@ -204,24 +190,17 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
         for (size_t i = 0; wellFormed && i < open; i++)
             wellFormed = isalpha((unsigned char)line[i]) != 0;
         EXPECT_TRUE(wellFormed) << "not a trace line: " << line;
-        std::string function = line.substr(0, open);
-        if (function != "MakeStyleGradient")
-            calls.push_back({ function, 0, 0, 0, "", 0 });
+        calls.push_back({ line.substr(0, open), 0, 0, 0, "", 0 });
     }
     const char *expected[] = {
-        // start
-        "GetQXWnd", "GetQXVersion", "FindRCFile",
-        "ReadInt", "ReadInt", "ReadInt", "ReadInt", "ReadBool", "ReadInt",
-        "ReadBool", "ReadBool", "ReadBool", "ReadBool", "ReadBool", "ReadString",
-        "GetSettingPtr", "CreateStyleFont", "MakeSticky", "SetTransparency",
-        // @qxSDK.drawBorder: the value, the placement, the menu refreshed
-        "WriteBool", "SetTransparency",
-        "MakeNamedMenu", "MakeNamedMenu",
-        "MakeMenuItem", "MakeMenuItem", "MakeMenuItem", "MakeMenuItem", "MakeMenuItem",
-        "MakeMenuItemInt", "MakeSubmenu", "MakeMenuItemString", "MakeMenuNOP",
-        "MakeMenuItem", "MakeMenuItem", "ShowMenu",
+        // start: the settings, then the window placed
+        "GetQXWnd", "FindRCFile", "ReadString", "ReadBool", "ReadInt",
+        "ReadInt", "ReadInt", "ReadInt", "ReadInt", "ReadBool",
+        // @hostprobe.flag: the value, the menu refreshed
+        "WriteBool", "MakeNamedMenu", "MakeNamedMenu", "MakeMenuItemString", "MakeMenuItem",
+        "MakeMenuItemInt", "MakeSubmenu", "MakeMenuNOP", "MakeMenuItem", "ShowMenu",
         // stop
-        "RemoveSticky",
+        "WriteString",
     };
     std::vector<SequenceRow> rows;
     for (const char *function : expected)
@@ -233,7 +212,7 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
 // says it keeps them, and at the quit it names every setting it could not save.
 TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
 {
-    const std::string original = "qxsdk.xpos: 600\r\nqxsdk.ypos: 500\r\n";
+    const std::string original = "hostprobe.x: 600\r\nhostprobe.y: 500\r\n";
     writeSettings(original);
     ASSERT_TRUE(startHostProgram("--no-slit --trace"));
     HWND window = pluginWindowOfHostProgram();
@@ -241,10 +220,12 @@ TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
     HANDLE held = CreateFileA(settingsPath().c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    sendToHostProgram("@qxSDK.alphaEnabled true");
-    sendToHostProgram("@qxSDK.alphaValue 90");
-    sendToHostProgram("@qxSDK.windowText Not saved");
-    EXPECT_TRUE(waitFor("alpha 90", [&] { return windowAlpha(window) == 90; }));
+    sendToHostProgram("@hostprobe.flag true");
+    sendToHostProgram("@hostprobe.number 90");
+    sendToHostProgram("@hostprobe.set Not saved");
+    EXPECT_TRUE(waitFor("the value as the window's title", [&] {
+        return windowTitle(window) == "Not saved";
+    }));
     EXPECT_EQ(quitHostProgram(), 0);
     CloseHandle(held);
 
@@ -258,10 +239,11 @@ TEST_F(ProgramTest, SettingsThatCannotBeSavedByTheQuitAreNamed)
             notSaved = line;
     }
     EXPECT_NE(kept, "") << output;
-    EXPECT_NE(output.find("\"qxsdk.alphaValue:\", \"90\") -> kept, not yet written"),
+    EXPECT_NE(output.find("\"hostprobe.value:\", \"Not saved\") -> kept, not yet written"),
               std::string::npos)
         << output;
-    EXPECT_NE(notSaved.find(": qxsdk.alphaEnabled, qxsdk.alphaValue, qxsdk.windowText"),
+    EXPECT_NE(notSaved.find(": hostprobe.flag, hostprobe.number, hostprobe.value, "
+                            "hostprobe.stopped"),
               std::string::npos)
         << output;
 }
@@ -294,17 +276,25 @@ TEST_F(ProgramTest, ASettingsFolderThatCannotBeUsedIsRefusedAtStart)
 
 TEST_F(ProgramTest, TheLongestSettingsFolderKeepsItsSettings)
 {
+    // The longest folder leaves room for a file name of eight and three letters: a copy of the
+    // plug-in named so.
     rig.settingsFolder = folderOfLength(247);
-    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
-    ASSERT_TRUE(startHostProgram("--no-slit"));
+    const std::string plugin = testPath("probe.dll");
+    const std::string settings = rig.settingsFolder + "\\probe.rc";
+    ASSERT_TRUE(CopyFileA(pluginPath().c_str(), plugin.c_str(), FALSE));
+    ASSERT_TRUE(writeFile(settings, "hostprobe.x: 600\nhostprobe.y: 500\n"));
+    ASSERT_TRUE(startHostProgramWide(widened("--no-slit --settings " +
+                                             inQuotes(rig.settingsFolder) + " " +
+                                             inQuotes(plugin))));
     // The window may be seen before it is placed.
     EXPECT_TRUE(waitFor("the window at x 600", [&] {
         return windowRect(pluginWindowOfHostProgram()).left == 600;
     }))
         << windowRect(pluginWindowOfHostProgram());
-    sendToHostProgram("@qxSDK.alphaValue 77");
+    sendToHostProgram("@probe.number 77");
     EXPECT_EQ(quitHostProgram(), 0);
-    EXPECT_EQ(readSettings(), "qxsdk.xpos: 600\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
+    EXPECT_EQ(readFile(settings), "hostprobe.x: 600\nhostprobe.y: 500\nhostprobe.number: 77\n"
+                                  "hostprobe.stopped: yes\n");
 }
 
 // Folders named with a letter the ANSI code page (1252 here) lacks: the plug-ins' ANSI paths
@@ -322,7 +312,8 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
 
     const std::wstring settings = widened(rig.testFolder) + L"\\settings-\u0416";
     ASSERT_TRUE(CreateDirectoryW(settings.c_str(), NULL));
-    ASSERT_TRUE(writeFileWide(settings + L"\\qxSDK.rc", "qxsdk.xpos: 456\nqxsdk.ypos: 500\n"));
+    ASSERT_TRUE(writeFileWide(settings + L"\\hostprobe.rc",
+                              "hostprobe.x: 456\nhostprobe.y: 500\n"));
     ASSERT_TRUE(startHostProgramWide(L"--no-slit --settings \"" + settings + L"\" " +
                                      widened(inQuotes(pluginPath()))));
     // The window may be seen before it is placed.
@@ -330,28 +321,28 @@ TEST_F(ProgramTest, FoldersNamedOutsideTheCodePageKeepTheirSettings)
         return windowRect(pluginWindowOfHostProgram()).left == 456;
     }))
         << windowRect(pluginWindowOfHostProgram());
-    sendToHostProgram("@qxSDK.alphaValue 77");
+    sendToHostProgram("@hostprobe.number 77");
     EXPECT_EQ(quitHostProgram(), 0);
-    EXPECT_EQ(readFileWide(settings + L"\\qxSDK.rc"),
-              "qxsdk.xpos: 456\nqxsdk.ypos: 500\nqxsdk.alphaValue: 77\n");
+    EXPECT_EQ(readFileWide(settings + L"\\hostprobe.rc"),
+              "hostprobe.x: 456\nhostprobe.y: 500\nhostprobe.number: 77\nhostprobe.stopped: yes\n");
     EXPECT_EQ(beyondRunningLines(readFile(hostOutput)), "");
 
     // Without --settings the file is beside the plug-in, in such a folder too.
     const std::wstring plugins = widened(rig.testFolder) + L"\\plug-ins-\u0416";
     ASSERT_TRUE(CreateDirectoryW(plugins.c_str(), NULL));
-    ASSERT_TRUE(CopyFileW(widened(pluginPath()).c_str(), (plugins + L"\\qxSDK.dll").c_str(),
+    ASSERT_TRUE(CopyFileW(widened(pluginPath()).c_str(), (plugins + L"\\hostprobe.dll").c_str(),
                           FALSE));
-    ASSERT_TRUE(writeFileWide(plugins + L"\\qxSDK.rc", "qxsdk.xpos: 345\nqxsdk.ypos: 500\n"));
-    ASSERT_TRUE(startHostProgramWide(L"--no-slit \"" + plugins + L"\\qxSDK.dll\""));
+    ASSERT_TRUE(writeFileWide(plugins + L"\\hostprobe.rc", "hostprobe.x: 345\nhostprobe.y: 500\n"));
+    ASSERT_TRUE(startHostProgramWide(L"--no-slit \"" + plugins + L"\\hostprobe.dll\""));
     // The window may be seen before it is placed.
     EXPECT_TRUE(waitFor("the window at x 345", [&] {
         return windowRect(pluginWindowOfHostProgram()).left == 345;
     }))
         << windowRect(pluginWindowOfHostProgram());
-    sendToHostProgram("@qxSDK.alphaValue 66");
+    sendToHostProgram("@hostprobe.number 66");
     EXPECT_EQ(quitHostProgram(), 0);
-    EXPECT_EQ(readFileWide(plugins + L"\\qxSDK.rc"),
-              "qxsdk.xpos: 345\nqxsdk.ypos: 500\nqxsdk.alphaValue: 66\n");
+    EXPECT_EQ(readFileWide(plugins + L"\\hostprobe.rc"),
+              "hostprobe.x: 345\nhostprobe.y: 500\nhostprobe.number: 66\nhostprobe.stopped: yes\n");
 }
 
 // Two hosts of one name started at the same moment: one runs, the other is refused as it is
@@ -412,12 +403,12 @@ static std::string patchedPlugin(const std::string &name, const std::string &fro
     return path;
 }
 
-// The plug-in built for the other architecture, when that build is there.
+// The probe built for the other architecture, when that build is there.
 static std::string otherArchitecturePlugin(void)
 {
     std::string build = folderOf(folderOf(folderOf(programPath())));
     std::string other = sizeof(void *) == 8 ? "x86" : "x64";
-    return build + "\\" + other + "\\plugins\\qxSDK\\qxSDK.dll";
+    return build + "\\" + other + "\\tests\\host\\" + testedDllName();
 }
 
 // The host run on one plug-in it cannot start: it ends with 1, naming the file and the reason
@@ -472,11 +463,11 @@ TEST_F(ProgramTest, APluginThatCannotStartIsNamedWithTheReason)
 // WM_COPYDATA as another program may send it: cbData bytes, a NUL optional.
 TEST_F(ProgramTest, ACopyDataTextTooLongForTheHostIsRefused)
 {
-    writeSettings("qxsdk.xpos: 600\nqxsdk.ypos: 500\n");
+    writeSettings("hostprobe.x: 600\nhostprobe.y: 500\n");
     ASSERT_TRUE(startHostProgram("--no-slit"));
     HWND target = hostFindRunning(name.c_str());
     ASSERT_NE(target, (HWND)NULL);
-    std::string prefix = "@qxSDK.windowText ";
+    std::string prefix = "@hostprobe.set ";
     const struct {
         char  fill;
         size_t bytes;      // sent, the NUL included when there is one
@@ -501,8 +492,9 @@ TEST_F(ProgramTest, ACopyDataTextTooLongForTheHostIsRefused)
     }
     EXPECT_EQ(quitHostProgram(), 0);
     std::string saved;
-    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
-    EXPECT_EQ(saved, std::string(99, 'b')) << "the last text taken is the last one shown";
+    EXPECT_TRUE(findSetting(readSettings(), "hostprobe.value:", &saved)) << readSettings();
+    EXPECT_EQ(saved, std::string(HOST_COMMAND_MAX - prefix.size(), 'b'))
+        << "the last text taken is the last one the plug-in got";
 }
 
 // A helper that starts the host program and ends with it still running, as a test does that a

@@ -40,49 +40,49 @@ TEST_F(SettingsFormsTest, EachFormIsReadAndWrittenBackInItsOwnForm)
     const struct {
         const char *name;
         std::string before;
-        std::string after; // once "qxsdk.windowText:" is "new é"
+        std::string after; // once "store.text:" is "new é"
     } cases[] = {
         { "ANSI, CR LF",
-          "qxsdk.xpos: 100\r\nqxsdk.windowText: old\r\n",
-          "qxsdk.xpos: 100\r\nqxsdk.windowText: " + ansi + "\r\n" },
+          "store.xpos: 100\r\nstore.text: old\r\n",
+          "store.xpos: 100\r\nstore.text: " + ansi + "\r\n" },
         { "ANSI, LF",
-          "qxsdk.xpos: 100\nqxsdk.windowText: old\n",
-          "qxsdk.xpos: 100\nqxsdk.windowText: " + ansi + "\n" },
+          "store.xpos: 100\nstore.text: old\n",
+          "store.xpos: 100\nstore.text: " + ansi + "\n" },
         { "CR alone: only the line of the key changes, four settings stay",
-          "qxsdk.xpos: 100\rqxsdk.windowText: old\rqxsdk.ypos: 7\rqxsdk.width: 90\r",
-          "qxsdk.xpos: 100\rqxsdk.windowText: " + ansi + "\rqxsdk.ypos: 7\rqxsdk.width: 90\r" },
+          "store.xpos: 100\rstore.text: old\rstore.ypos: 7\rstore.width: 90\r",
+          "store.xpos: 100\rstore.text: " + ansi + "\rstore.ypos: 7\rstore.width: 90\r" },
         { "each line its own ending",
-          "qxsdk.xpos: 100\r\nqxsdk.windowText: old\rqxsdk.ypos: 7\n",
-          "qxsdk.xpos: 100\r\nqxsdk.windowText: " + ansi + "\rqxsdk.ypos: 7\n" },
+          "store.xpos: 100\r\nstore.text: old\rstore.ypos: 7\n",
+          "store.xpos: 100\r\nstore.text: " + ansi + "\rstore.ypos: 7\n" },
         { "a new key in a file of CR endings",
-          "qxsdk.xpos: 100\r# no text yet\r",
-          "qxsdk.xpos: 100\r# no text yet\rqxsdk.windowText: " + ansi + "\r" },
+          "store.xpos: 100\r# no text yet\r",
+          "store.xpos: 100\r# no text yet\rstore.text: " + ansi + "\r" },
         { "UTF-8 without a mark: its bytes kept as they are",
-          "qxsdk.xpos: 100\r\n# caf\xC3\xA9\r\nqxsdk.windowText: old\r\n",
-          "qxsdk.xpos: 100\r\n# caf\xC3\xA9\r\nqxsdk.windowText: " + ansi + "\r\n" },
+          "store.xpos: 100\r\n# caf\xC3\xA9\r\nstore.text: old\r\n",
+          "store.xpos: 100\r\n# caf\xC3\xA9\r\nstore.text: " + ansi + "\r\n" },
         { "UTF-8 with a mark",
-          "\xEF\xBB\xBFqxsdk.xpos: 100\r\n# caf\xC3\xA9\r\nqxsdk.windowText: old\r\n",
-          "\xEF\xBB\xBFqxsdk.xpos: 100\r\n# caf\xC3\xA9\r\nqxsdk.windowText: new \xC3\xA9\r\n" },
+          "\xEF\xBB\xBFstore.xpos: 100\r\n# caf\xC3\xA9\r\nstore.text: old\r\n",
+          "\xEF\xBB\xBFstore.xpos: 100\r\n# caf\xC3\xA9\r\nstore.text: new \xC3\xA9\r\n" },
         { "UTF-16 LE with a mark, a comment the ANSI code page cannot hold",
-          utf16(L"qxsdk.xpos: 100\r\n# \u4e2d\u6587\r\nqxsdk.windowText: old\r\n", false),
-          utf16(L"qxsdk.xpos: 100\r\n# \u4e2d\u6587\r\nqxsdk.windowText: new \u00e9\r\n",
+          utf16(L"store.xpos: 100\r\n# \u4e2d\u6587\r\nstore.text: old\r\n", false),
+          utf16(L"store.xpos: 100\r\n# \u4e2d\u6587\r\nstore.text: new \u00e9\r\n",
                 false) },
         { "UTF-16 BE with a mark, LF",
-          utf16(L"qxsdk.xpos: 100\nqxsdk.windowText: old\n", true),
-          utf16(L"qxsdk.xpos: 100\nqxsdk.windowText: new \u00e9\n", true) },
+          utf16(L"store.xpos: 100\nstore.text: old\n", true),
+          utf16(L"store.xpos: 100\nstore.text: new \u00e9\n", true) },
         { "UTF-16 LE, a new key takes the first line's ending",
-          utf16(L"qxsdk.xpos: 100\r\n", false),
-          utf16(L"qxsdk.xpos: 100\r\nqxsdk.windowText: new \u00e9\r\n", false) },
+          utf16(L"store.xpos: 100\r\n", false),
+          utf16(L"store.xpos: 100\r\nstore.text: new \u00e9\r\n", false) },
     };
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = testPath("form" + std::to_string(n++) + ".rc");
         ASSERT_TRUE(writeFile(path, c.before));
-        EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", -1), 100);
-        WriteString(path.c_str(), "qxsdk.windowText:", ansi.c_str());
+        EXPECT_EQ(ReadInt(path.c_str(), "store.xpos:", -1), 100);
+        WriteString(path.c_str(), "store.text:", ansi.c_str());
         EXPECT_TRUE(readFile(path) == c.after) << "the file is not as it should be";
-        EXPECT_EQ(std::string(ReadString(path.c_str(), "qxsdk.windowText:", "")), ansi);
+        EXPECT_EQ(std::string(ReadString(path.c_str(), "store.text:", "")), ansi);
         EXPECT_EQ(hostSettingsPendingCount(), 0);
     }
 }
@@ -96,8 +96,8 @@ TEST_F(SettingsFormsTest, AFileThatCannotBeWrittenBackIsLeftAsItWas)
         const char *name;
         std::string bytes;
     } cases[] = {
-        { "half a surrogate pair", utf16(L"qxsdk.xpos: 100\r\n# \xD800.\r\n", false) },
-        { "an odd number of bytes", utf16(L"qxsdk.xpos: 100\r\n", false) + "x" },
+        { "half a surrogate pair", utf16(L"store.xpos: 100\r\n# \xD800.\r\n", false) },
+        { "an odd number of bytes", utf16(L"store.xpos: 100\r\n", false) + "x" },
     };
     startHost();
     int n = 0;
@@ -105,10 +105,10 @@ TEST_F(SettingsFormsTest, AFileThatCannotBeWrittenBackIsLeftAsItWas)
         SCOPED_TRACE(c.name);
         const std::string path = testPath("unfaithful" + std::to_string(n++) + ".rc");
         ASSERT_TRUE(writeFile(path, c.bytes));
-        EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", -1), 100);
-        WriteInt(path.c_str(), "qxsdk.xpos:", 200);
+        EXPECT_EQ(ReadInt(path.c_str(), "store.xpos:", -1), 100);
+        WriteInt(path.c_str(), "store.xpos:", 200);
         EXPECT_TRUE(readFile(path) == c.bytes) << "the file changed";
-        EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", -1), 200);
+        EXPECT_EQ(ReadInt(path.c_str(), "store.xpos:", -1), 200);
         EXPECT_NE(lastReport().find("cannot be written back in its own form"), std::string::npos)
             << lastReport();
     }

@@ -100,8 +100,15 @@ static std::string settingIn(const std::string &text, const char *key)
 
 static std::string menuText(void)
 {
-    const MenuItem *item = findMenuItem(rightClickMenu(), "Display Text");
+    const MenuItem *item = findMenuItem(rightClickMenu(), "Name the value");
     return item ? item->text : "<no item>";
+}
+
+// The number the plug-in holds, as its menu shows it.
+static int menuNumber(void)
+{
+    const MenuItem *item = findMenuItem(rightClickMenu(), "Number");
+    return item ? item->value : -1;
 }
 
 static void printCounts(const char *scenario, int asked, int written, int retried, int kept)
@@ -125,7 +132,7 @@ TEST_F(PluginTest, SettingsFileHeldByAnotherProgram)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeSettings("qxsdk.xpos: 100\r\nqxsdk.ypos: 120\r\nqxsdk.windowText: before\r\n");
+        writeSettings("hostprobe.x: 100\r\nhostprobe.y: 120\r\nhostprobe.value: before\r\n");
         ASSERT_EQ(startPlugin(), 0);
         HWND window = pluginWindow();
         ASSERT_EQ(windowRect(window), makeRect(100, 120, 80, 40));
@@ -133,23 +140,23 @@ TEST_F(PluginTest, SettingsFileHeldByAnotherProgram)
 
         Holder holder;
         ASSERT_TRUE(holder.start(settingsPath(), c.share));
-        hostCommand("@qxSDK.windowText during");
-        hostCommand("@qxSDK.alphaEnabled true");
-        hostCommand("@qxSDK.alphaValue 77");
+        hostCommand("@hostprobe.set during");
+        hostCommand("@hostprobe.flag true");
+        hostCommand("@hostprobe.number 77");
         hostReload();
         EXPECT_EQ(windowRect(window), makeRect(100, 120, 80, 40));
-        EXPECT_EQ(windowAlpha(window), 77);
+        EXPECT_EQ(menuNumber(), 77);
         EXPECT_EQ(menuText(), "during");
 
         ASSERT_TRUE(holder.stop());
         std::string text;
-        EXPECT_TRUE(waitFor("alphaValue 77 in the file", [&] {
+        EXPECT_TRUE(waitFor("number 77 in the file", [&] {
             text = readSettings();
-            return settingIn(text, "qxsdk.alphaValue:") == "77";
+            return settingIn(text, "hostprobe.number:") == "77";
         })) << text;
-        EXPECT_EQ(settingIn(text, "qxsdk.windowText:"), "during");
-        EXPECT_EQ(settingIn(text, "qxsdk.alphaEnabled:"), "true");
-        EXPECT_EQ(settingIn(text, "qxsdk.xpos:"), "100");
+        EXPECT_EQ(settingIn(text, "hostprobe.value:"), "during");
+        EXPECT_EQ(settingIn(text, "hostprobe.flag:"), "true");
+        EXPECT_EQ(settingIn(text, "hostprobe.x:"), "100");
         EXPECT_EQ(hostSettingsPendingCount(), 0);
         EXPECT_EQ(hostSettingsRecord.writesWritten, hostSettingsRecord.writesAsked);
         EXPECT_EQ(hostSettingsRecord.writesAsked, 3);
@@ -205,7 +212,7 @@ TEST_F(PluginTest, TwoHostsWritingOneFileLoseNothing)
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
     const std::string longName = folder + "\\shared settings file.rc";
     const std::string head = "# shared by two hosts\r\n";
-    ASSERT_TRUE(writeFile(longName, head + "qxsdk.windowText: kept\r\n"));
+    ASSERT_TRUE(writeFile(longName, head + "hostprobe.value: kept\r\n"));
     char shortName[MAX_PATH];
     DWORD n = GetShortPathNameA(longName.c_str(), shortName, MAX_PATH);
     ASSERT_TRUE(n > 0 && n < MAX_PATH);
@@ -252,7 +259,7 @@ TEST_F(PluginTest, TwoHostsWritingOneFileLoseNothing)
                 std::to_string(i))
                 lost++;
     EXPECT_EQ(lost, 0) << "of " << 2 * HOSTS_WRITES << " writes";
-    EXPECT_EQ(settingIn(text, "qxsdk.windowText:"), "kept");
+    EXPECT_EQ(settingIn(text, "hostprobe.value:"), "kept");
     EXPECT_EQ(text.compare(0, head.size(), head), 0);
     for (int h = 0; h < 2; h++) {
         const char *prefix = prefixes[h];
@@ -270,7 +277,7 @@ TEST_F(PluginTest, TwoHostsWritingOneFileLoseNothing)
 // every one of them is in the file once the viewer closes it.
 TEST_F(PluginTest, ReaderHoldingTheFileDuringAHundredCommands)
 {
-    writeSettings("qxsdk.xpos: 200\r\nqxsdk.ypos: 150\r\n");
+    writeSettings("hostprobe.x: 200\r\nhostprobe.y: 150\r\n");
     ASSERT_EQ(startPlugin(), 0);
     HWND window = pluginWindow();
     hostResetRecords();
@@ -278,18 +285,18 @@ TEST_F(PluginTest, ReaderHoldingTheFileDuringAHundredCommands)
     ASSERT_TRUE(viewer.start(settingsPath(), FILE_SHARE_READ | FILE_SHARE_WRITE));
     for (int i = 1; i <= READER_COMMANDS; i++) {
         if (i % 2)
-            hostCommand("@qxSDK.alphaValue " + std::to_string(i));
+            hostCommand("@hostprobe.number " + std::to_string(i));
         else
-            hostCommand("@qxSDK.windowText text " + std::to_string(i));
+            hostCommand("@hostprobe.set text " + std::to_string(i));
     }
     EXPECT_EQ(menuText(), "text 100");
     ASSERT_TRUE(viewer.stop());
     std::string text;
     EXPECT_TRUE(waitFor("the last text in the file", [&] {
         text = readSettings();
-        return settingIn(text, "qxsdk.windowText:") == "text 100";
+        return settingIn(text, "hostprobe.value:") == "text 100";
     })) << text;
-    EXPECT_EQ(settingIn(text, "qxsdk.alphaValue:"), "99");
+    EXPECT_EQ(settingIn(text, "hostprobe.number:"), "99");
     EXPECT_EQ(windowRect(window), makeRect(200, 150, 80, 40));
     const HostSettingsRecord &r = hostSettingsRecord;
     EXPECT_EQ(r.writesAsked, READER_COMMANDS);
@@ -302,8 +309,8 @@ TEST_F(PluginTest, ReaderHoldingTheFileDuringAHundredCommands)
 // commands put it, with its text; nothing falls back to a default.
 TEST_F(PluginTest, ReloadWhileTheFileIsHeldWithoutSharing)
 {
-    writeSettings("qxsdk.xpos: 300\r\nqxsdk.ypos: 250\r\nqxsdk.width: 120\r\n"
-                  "qxsdk.drawBorder: false\r\nqxsdk.windowText: Mine\r\n");
+    writeSettings("hostprobe.x: 300\r\nhostprobe.y: 250\r\nhostprobe.width: 120\r\n"
+                  "hostprobe.flag: true\r\nhostprobe.value: Mine\r\n");
     ASSERT_EQ(startPlugin(), 0);
     HWND window = pluginWindow();
     ASSERT_EQ(windowRect(window), makeRect(300, 250, 120, 40));
@@ -313,18 +320,18 @@ TEST_F(PluginTest, ReloadWhileTheFileIsHeldWithoutSharing)
     hostReload();
     EXPECT_EQ(windowRect(window), makeRect(300, 250, 120, 40));
     EXPECT_EQ(menuText(), "Mine");
-    const MenuItem *border = findMenuItem(rightClickMenu(), "Draw Border");
-    ASSERT_NE(border, (const MenuItem *)NULL);
-    EXPECT_FALSE(border->ticked);
+    const MenuItem *flag = findMenuItem(rightClickMenu(), "Flag");
+    ASSERT_NE(flag, (const MenuItem *)NULL);
+    EXPECT_TRUE(flag->ticked);
 
-    hostCommand("@qxSDK.windowText Changed while held");
+    hostCommand("@hostprobe.set Changed while held");
     hostReload();
     EXPECT_EQ(windowRect(window), makeRect(300, 250, 120, 40));
     EXPECT_EQ(menuText(), "Changed while held");
     ASSERT_TRUE(holder.stop());
     EXPECT_TRUE(waitFor("no setting kept", [&] { return hostSettingsPendingCount() == 0; }));
-    EXPECT_EQ(settingIn(readSettings(), "qxsdk.windowText:"), "Changed while held");
-    EXPECT_EQ(settingIn(readSettings(), "qxsdk.xpos:"), "300");
+    EXPECT_EQ(settingIn(readSettings(), "hostprobe.value:"), "Changed while held");
+    EXPECT_EQ(settingIn(readSettings(), "hostprobe.x:"), "300");
     const HostSettingsRecord &r = hostSettingsRecord;
     EXPECT_EQ(r.writesWritten, r.writesAsked);
     printCounts("holder without sharing across a reload", r.writesAsked, r.writesWritten,
@@ -335,15 +342,15 @@ TEST_F(PluginTest, ReloadWhileTheFileIsHeldWithoutSharing)
 // moment after the store's own write, even one that keeps the file's size and time.
 TEST_F(PluginTest, ReloadReadsTheFileOnceAndSeesAHandEdit)
 {
-    writeSettings("qxsdk.xpos: 100\r\nqxsdk.ypos: 120\r\n");
+    writeSettings("hostprobe.x: 100\r\nhostprobe.y: 120\r\n");
     ASSERT_EQ(startPlugin(), 0);
     HWND window = pluginWindow();
     for (int round = 0; round < 5; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
-        hostCommand("@qxSDK.windowText written by the host");
+        hostCommand("@hostprobe.set written by the host");
         std::string edited = readSettings();
-        std::string from = "qxsdk.xpos: " + std::to_string(100 + round);
-        std::string to = "qxsdk.xpos: " + std::to_string(101 + round);
+        std::string from = "hostprobe.x: " + std::to_string(100 + round);
+        std::string to = "hostprobe.x: " + std::to_string(101 + round);
         ASSERT_EQ(edited.compare(0, from.size(), from), 0) << edited;
         edited.replace(0, to.size(), to);
         // Within one tick of the file system's clock: the same size and the same time.
@@ -380,7 +387,7 @@ static DWORD WINAPI writeFromAThread(void *context)
 // Two threads of one host writing one file take turns as two hosts do.
 TEST_F(PluginTest, TwoThreadsWritingOneFileLoseNothing)
 {
-    writeSettings("qxsdk.windowText: kept\r\n");
+    writeSettings("hostprobe.value: kept\r\n");
     ThreadWriter writers[2] = { { settingsPath(), "left" }, { settingsPath(), "right" } };
     HANDLE threads[2];
     for (int t = 0; t < 2; t++) {
@@ -398,7 +405,7 @@ TEST_F(PluginTest, TwoThreadsWritingOneFileLoseNothing)
                                     .c_str()) != std::to_string(i))
                 lost++;
     EXPECT_EQ(lost, 0) << "of " << 2 * HOSTS_WRITES << " writes";
-    EXPECT_EQ(settingIn(text, "qxsdk.windowText:"), "kept");
+    EXPECT_EQ(settingIn(text, "hostprobe.value:"), "kept");
 }
 
 // A file held without sharing while the host starts (backup and sync programs do this at
@@ -406,7 +413,7 @@ TEST_F(PluginTest, TwoThreadsWritingOneFileLoseNothing)
 // plug-in has the file's values without any command.
 TEST_F(PluginTest, SettingsFileHeldAtStartThenFree)
 {
-    writeSettings("qxsdk.xpos: 300\r\nqxsdk.ypos: 250\r\nqxsdk.windowText: From the file\r\n");
+    writeSettings("hostprobe.x: 300\r\nhostprobe.y: 250\r\nhostprobe.value: From the file\r\n");
     Holder holder;
     ASSERT_TRUE(holder.start(settingsPath(), 0));
     ASSERT_EQ(startPlugin(), 0);
@@ -435,7 +442,7 @@ struct KeptFromAThread {
 static DWORD WINAPI writeOnceFromAThread(void *context)
 {
     KeptFromAThread *writer = (KeptFromAThread *)context;
-    WriteInt(writer->path.c_str(), "qxsdk.fromThread:", 1);
+    WriteInt(writer->path.c_str(), "hostprobe.fromThread:", 1);
     return 0;
 }
 
@@ -443,7 +450,7 @@ static DWORD WINAPI writeOnceFromAThread(void *context)
 // then one kept by this thread, both land once the file is free, this thread pumping nothing.
 TEST_F(PluginTest, KeptWritesLandAfterTheirThreadHasEnded)
 {
-    writeSettings("qxsdk.xpos: 5\r\n");
+    writeSettings("hostprobe.x: 5\r\n");
     startHost();
     Holder holder;
     ASSERT_TRUE(holder.start(settingsPath(), 0));
@@ -452,7 +459,7 @@ TEST_F(PluginTest, KeptWritesLandAfterTheirThreadHasEnded)
     ASSERT_NE(thread, (HANDLE)NULL);
     ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
     CloseHandle(thread);
-    WriteInt(settingsPath().c_str(), "qxsdk.fromWindow:", 2);
+    WriteInt(settingsPath().c_str(), "hostprobe.fromWindow:", 2);
     EXPECT_EQ(hostSettingsPendingCount(), 2);
 
     ASSERT_TRUE(holder.stop());
@@ -460,14 +467,14 @@ TEST_F(PluginTest, KeptWritesLandAfterTheirThreadHasEnded)
     std::string text;
     while (GetTickCount() - start < 20000) {
         text = readSettings();
-        if (settingIn(text, "qxsdk.fromThread:") == "1" &&
-            settingIn(text, "qxsdk.fromWindow:") == "2")
+        if (settingIn(text, "hostprobe.fromThread:") == "1" &&
+            settingIn(text, "hostprobe.fromWindow:") == "2")
             break;
         Sleep(20); // no messages pumped: no timer of this thread can do it
     }
-    EXPECT_EQ(settingIn(text, "qxsdk.fromThread:"), "1") << text;
-    EXPECT_EQ(settingIn(text, "qxsdk.fromWindow:"), "2") << text;
-    EXPECT_EQ(settingIn(text, "qxsdk.xpos:"), "5") << text;
+    EXPECT_EQ(settingIn(text, "hostprobe.fromThread:"), "1") << text;
+    EXPECT_EQ(settingIn(text, "hostprobe.fromWindow:"), "2") << text;
+    EXPECT_EQ(settingIn(text, "hostprobe.x:"), "5") << text;
     EXPECT_EQ(hostSettingsPendingCount(), 0);
 }
 
@@ -491,7 +498,7 @@ static DWORD WINAPI sendToTheHost(void *context)
 // to the host's window from another thread is answered before the write returns.
 TEST_F(PluginTest, AWriteThatWaitsForAHeldFileKeepsTheHostAnswering)
 {
-    writeSettings("qxsdk.xpos: 5\r\n");
+    writeSettings("hostprobe.x: 5\r\n");
     startHost();
     Holder holder;
     ASSERT_TRUE(holder.start(settingsPath(), 0));
@@ -501,7 +508,7 @@ TEST_F(PluginTest, AWriteThatWaitsForAHeldFileKeepsTheHostAnswering)
     SetEvent(answerer.go);
     // The thread's message is on its way while the write waits: give the write the time of
     // its whole wait, and look only once it returns.
-    WriteInt(settingsPath().c_str(), "qxsdk.ypos:", 6);
+    WriteInt(settingsPath().c_str(), "hostprobe.y:", 6);
     LONG answeredDuringTheWrite = answerer.answered;
     ASSERT_TRUE(holder.stop());
     waitFor("the message answered", [&] { return answerer.answered != 0; });
@@ -533,15 +540,15 @@ static DWORD WINAPI holdBriefly(void *context)
 // is in the file when the command returns, and nothing is kept.
 TEST_F(PluginTest, ABriefHoldDuringACommandLandsInTheSameCall)
 {
-    writeSettings("qxsdk.xpos: 100\r\nqxsdk.ypos: 120\r\n");
+    writeSettings("hostprobe.x: 100\r\nhostprobe.y: 120\r\n");
     ASSERT_EQ(startPlugin(), 0);
     hostResetRecords();
     BriefHold hold = { settingsPath(), CreateEventA(NULL, TRUE, FALSE, NULL), 200 };
     HANDLE thread = CreateThread(NULL, 0, holdBriefly, &hold, 0, NULL);
     ASSERT_NE(thread, (HANDLE)NULL);
     WaitForSingleObject(hold.held, 60000);
-    hostCommand("@qxSDK.windowText briefly held");
-    EXPECT_EQ(settingIn(readSettings(), "qxsdk.windowText:"), "briefly held");
+    hostCommand("@hostprobe.set briefly held");
+    EXPECT_EQ(settingIn(readSettings(), "hostprobe.value:"), "briefly held");
     EXPECT_EQ(hostSettingsRecord.writesKept, 0);
     EXPECT_EQ(hostSettingsPendingCount(), 0);
     EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
@@ -555,16 +562,16 @@ TEST_F(PluginTest, ABriefHoldDuringACommandLandsInTheSameCall)
 // Held, a command, freed, and the host stops at once: the stop's last try writes it.
 TEST_F(PluginTest, AKeptWriteFreedJustBeforeTheStopIsWritten)
 {
-    writeSettings("qxsdk.xpos: 100\r\n");
+    writeSettings("hostprobe.x: 100\r\n");
     ASSERT_EQ(startPlugin(), 0);
     Holder holder;
     ASSERT_TRUE(holder.start(settingsPath(), 0));
-    hostCommand("@qxSDK.windowText saved at the stop");
+    hostCommand("@hostprobe.set saved at the stop");
     EXPECT_EQ(hostSettingsPendingCount(), 1);
     ASSERT_TRUE(holder.stop());
     unloadPlugin();
     hostCoreStop();
-    EXPECT_EQ(settingIn(readSettings(), "qxsdk.windowText:"), "saved at the stop");
+    EXPECT_EQ(settingIn(readSettings(), "hostprobe.value:"), "saved at the stop");
     EXPECT_EQ(hostSettingsRecord.notSavedAtStop, 0);
 }
 
@@ -572,18 +579,18 @@ TEST_F(PluginTest, AKeptWriteFreedJustBeforeTheStopIsWritten)
 // edit by hand that changes the size but keeps the time is seen by the next read.
 TEST_F(PluginTest, AHandEditThatKeepsTheTimeButNotTheSizeIsSeen)
 {
-    writeSettings("qxsdk.xpos: 100\r\n");
+    writeSettings("hostprobe.x: 100\r\n");
     std::string spelled = settingsPath();
-    EXPECT_EQ(ReadInt(spelled.c_str(), "qxsdk.xpos:", -1), 100);
+    EXPECT_EQ(ReadInt(spelled.c_str(), "hostprobe.x:", -1), 100);
     WIN32_FILE_ATTRIBUTE_DATA before;
     ASSERT_TRUE(GetFileAttributesExA(spelled.c_str(), GetFileExInfoStandard, &before));
-    ASSERT_TRUE(writeFile(spelled, "qxsdk.xpos: 2000\r\n"));
+    ASSERT_TRUE(writeFile(spelled, "hostprobe.x: 2000\r\n"));
     HANDLE file = CreateFileA(spelled.c_str(), FILE_WRITE_ATTRIBUTES, SHARE_ALL, NULL,
                               OPEN_EXISTING, 0, NULL);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(SetFileTime(file, NULL, NULL, &before.ftLastWriteTime));
     CloseHandle(file);
-    EXPECT_EQ(ReadInt(spelled.c_str(), "qxsdk.xpos:", -1), 2000);
+    EXPECT_EQ(ReadInt(spelled.c_str(), "hostprobe.x:", -1), 2000);
 }
 
 static std::string lastReport(void)
@@ -612,10 +619,10 @@ TEST_F(PluginTest, KeptWritesSayWhyAndBackOff)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string folder = testPath("why" + std::to_string(n++));
-        std::string path = folder + "\\qxSDK.rc";
+        std::string path = folder + "\\hostprobe.rc";
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
-        ASSERT_TRUE(writeFile(path, "qxsdk.xpos: 1\r\n"));
-        EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", -1), 1);
+        ASSERT_TRUE(writeFile(path, "hostprobe.x: 1\r\n"));
+        EXPECT_EQ(ReadInt(path.c_str(), "hostprobe.x:", -1), 1);
         Holder holder;
         if (n == 1) {
             ASSERT_TRUE(holder.start(path, 0));
@@ -626,12 +633,12 @@ TEST_F(PluginTest, KeptWritesSayWhyAndBackOff)
             ASSERT_TRUE(DeleteFileA(path.c_str()));
             ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL));
         } else {
-            ASSERT_TRUE(writeFile(path, "qxsdk.xpos: 1\r\n" + std::string(17 << 20, '#')));
+            ASSERT_TRUE(writeFile(path, "hostprobe.x: 1\r\n" + std::string(17 << 20, '#')));
         }
         int retriesBefore = hostSettingsRecord.retries;
         DWORD kept = GetTickCount();
-        WriteInt(path.c_str(), "qxsdk.xpos:", 2);
-        EXPECT_EQ(ReadInt(path.c_str(), "qxsdk.xpos:", -1), 2);
+        WriteInt(path.c_str(), "hostprobe.x:", 2);
+        EXPECT_EQ(ReadInt(path.c_str(), "hostprobe.x:", -1), 2);
         std::string said = lastReport();
         EXPECT_NE(said.find("cannot save settings in " + path), std::string::npos) << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;

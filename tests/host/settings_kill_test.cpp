@@ -13,7 +13,7 @@
 #include <string>
 
 #define WRITER_MODE "settings-writer"
-#define PAYLOAD_KEY "qxsdk.payload:"
+#define PAYLOAD_KEY "store.payload:"
 
 // Lines around the rewritten one; every write must keep them.
 static std::string fillerLines(const char *name)

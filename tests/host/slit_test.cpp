@@ -55,7 +55,7 @@ static bool overlap(const RECT &a, const RECT &b)
 
 TEST_F(SlitTest, TwoDockedWindowsShareTheColumnWithoutOverlap)
 {
-    writeSettings("qxsdk.width: 90\nqxsdk.height: 30\n");
+    writeSettings("hostprobe.width: 90\nhostprobe.height: 30\n");
     ASSERT_EQ(startPlugin(), 0);
     HWND plugin = pluginWindow();
     ASSERT_NE(plugin, (HWND)NULL);
@@ -81,7 +81,7 @@ TEST_F(SlitTest, TwoDockedWindowsShareTheColumnWithoutOverlap)
     EXPECT_EQ(otherRect.bottom - otherRect.top, 50);
 
     // The plug-in grows: the column is laid out again, still without overlap.
-    writeSettings("qxsdk.width: 200\nqxsdk.height: 70\n");
+    writeSettings("hostprobe.width: 200\nhostprobe.height: 70\n");
     hostReload();
     pluginRect = windowRect(plugin);
     otherRect = windowRect(other);
@@ -92,7 +92,7 @@ TEST_F(SlitTest, TwoDockedWindowsShareTheColumnWithoutOverlap)
     EXPECT_FALSE(overlap(pluginRect, otherRect)) << pluginRect << " and " << otherRect;
 
     // The plug-in leaves: the other window keeps its place in a slit of its own size.
-    hostCommand("@qxSDK.useSlit false");
+    hostCommand("@hostprobe.undock");
     EXPECT_EQ(parentWindow(plugin), (HWND)NULL);
     EXPECT_EQ(dockedWindows(), std::vector<HWND>{ other });
     slitRect = windowRect(slit);

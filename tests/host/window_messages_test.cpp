@@ -18,7 +18,7 @@ static int commandsBroadcast(void)
 
 TEST_F(PluginTest, PrivateMessagesOfTheHostWindowFromElsewhereRunNothing)
 {
-    static const char text[] = "@qxSDK.windowText forged";
+    static const char text[] = "@hostprobe.set forged";
     char *freed = (char *)malloc(sizeof text);
     ASSERT_NE(freed, (char *)NULL);
     memcpy(freed, text, sizeof text);
@@ -47,9 +47,9 @@ TEST_F(PluginTest, PrivateMessagesOfTheHostWindowFromElsewhereRunNothing)
             EXPECT_EQ(commandsBroadcast(), 0);
         }
     }
-    hostCommand("@qxSDK.windowText still taken");
+    hostCommand("@hostprobe.set still taken");
     EXPECT_EQ(commandsBroadcast(), 1);
     std::string saved;
-    EXPECT_TRUE(findSetting(readSettings(), "qxsdk.windowText:", &saved)) << readSettings();
+    EXPECT_TRUE(findSetting(readSettings(), "hostprobe.value:", &saved)) << readSettings();
     EXPECT_EQ(saved, "still taken");
 }

@@ -1,5 +1,5 @@
 // The host program itself, run as a child process: the build's quenmoor.exe (found from this
-// test host's place, <build>/tests/host/ -> <build>/host/) with the build's plug-in. Each host
+// test host's place, <build>/tests/FOLDER/ -> <build>/host/) with the plug-in under test. Each host
 // gets a name of its own, so that --send finds it and no other test's host.
 #ifndef QX_TESTS_PROGRAM_FIXTURE_H
 #define QX_TESTS_PROGRAM_FIXTURE_H
@@ -15,9 +15,10 @@ inline std::string programPath(void)
     return folderOf(folderOf(exeFolder())) + "\\host\\quenmoor.exe";
 }
 
+// The DLL under test (testedDllPath): the one another compiler built, for its tests.
 inline std::string pluginPath(void)
 {
-    return exeFolder() + "\\" + testedDllName();
+    return testedDllPath();
 }
 
 // Starts the program with arguments, its stdout and stderr going to outputPath. The arguments
@@ -172,6 +173,19 @@ inline std::string beyondRunningLines(const std::string &output)
         if (line.compare(0, 18, "quenmoor: running ") != 0 && !line.empty())
             rest += line + "\n";
     return rest;
+}
+
+// The value a host's --trace shows the plug-in reading under key ("hostprobe.x:" -> "10"): the
+// first such read's answer; "<not read>" when there is none.
+inline std::string tracedReadValue(const std::string &trace, const std::string &key)
+{
+    for (const std::string &line : splitLines(trace)) {
+        if (line.compare(0, 4, "Read") != 0 || line.find("\"" + key + "\"") == std::string::npos)
+            continue;
+        size_t arrow = line.rfind(") -> ");
+        return arrow == std::string::npos ? "?" : line.substr(arrow + 5);
+    }
+    return "<not read>";
 }
 
 #endif
