@@ -290,8 +290,10 @@ in_xvfb() (
     trap 'kill "$server" 2>/dev/null; rm -f "$number"' EXIT
     trap 'exit 130' INT TERM
     display=""
-    for ((i = 0; i < 300; i++)); do # Xvfb writes the number once it takes connections
-        display=$(cat "$number" 2>/dev/null)
+    # Xvfb writes the number once it takes connections. The file may not be there yet either
+    # (the redirection is Xvfb's own process's, which may not have run): that is no failure.
+    for ((i = 0; i < 300; i++)); do
+        display=$(cat "$number" 2>/dev/null) || display=""
         [ -n "$display" ] && break
         kill -0 "$server" 2>/dev/null || break
         sleep 0.1
