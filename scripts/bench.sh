@@ -18,7 +18,7 @@ run_bench() { # PLUGIN [OPTION...]
         report="$ROOT/build/$arch/bench/report.txt"
         # The DLL as the build made it, with the sample settings beside it as NAME.rc. The
         # report is read back from the file: a failed run still shows what it measured.
-        "$(wine_loader "$arch")" "$ROOT/build/$arch/bench/bin/quenmoor.exe" \
+        wine_run "$arch" "$ROOT/build/$arch/bench/bin/quenmoor.exe" \
             --plugin "$(wine_path "$ROOT/dist/$arch/$PLUGIN_DLL")" --keys "$PLUGIN_KEYS" \
             "$@" </dev/null >"$report" || status=1
         cat "$report"

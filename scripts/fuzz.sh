@@ -62,13 +62,12 @@ fuzz_native() {
 # In the Wine session: the fuzz host of each architecture, both at once (each has its own
 # folder and settings file), their reports printed in order when both are done.
 fuzz_wine() {
-    local count=$1 seed=$2 status=0 arch loader
+    local count=$1 seed=$2 status=0 arch
     say "fuzzing the plug-in, $count texts per architecture"
     local pids=()
     for arch in "${ARCHES[@]}"; do
-        loader=$(wine_loader "$arch")
         (cd "$ROOT/build/$arch/tests/fuzz" &&
-         "$loader" host/quenmoor.exe "$count" --seed "$seed") >"$ROOT/build/fuzz-$arch.log" 2>&1 &
+         wine_run "$arch" host/quenmoor.exe "$count" --seed "$seed") >"$ROOT/build/fuzz-$arch.log" 2>&1 &
         pids+=($!)
     done
     for pid in "${pids[@]}"; do

@@ -108,7 +108,7 @@ sdk_host_calls() { # ARCH
     trace=$SDK_CHECK/msvc/trace-$arch.txt
     name=qx-sdk-check-$$-$arch
     say "the plug-in linked against the $arch quenmoor.lib, in the host with --trace"
-    "$loader" "$host" --trace --no-slit --name "$name" "$(wine_path "$dll")" \
+    "$WINE_RUN" "$loader" "$host" --trace --no-slit --name "$name" "$(wine_path "$dll")" \
         >/dev/null 2>"$trace" </dev/null &
     pid=$!
     # Its last call, or the host's end (a plug-in it could not load).
@@ -117,7 +117,7 @@ sdk_host_calls() { # ARCH
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    "$loader" "$host" --name "$name" --send @QXQuit >/dev/null 2>&1 </dev/null
+    "$WINE_RUN" "$loader" "$host" --name "$name" --send @QXQuit >/dev/null 2>&1 </dev/null
     wait "$pid" || true
     sed -i 's/\r$//' "$trace"  # a Windows program's line ends
     local expected=(
@@ -144,7 +144,7 @@ sdk_conformance() {
         dll=$(echo "$SDK_CHECK/project/build-$arch/$(sdk_example_folder)"/*.dll)
         say "checking $(basename "$dll") for $arch as the SDK built it: quenmoor-validate"
         result=0
-        "$(wine_loader "$arch")" "$ROOT/build/$arch/tests/conformance/quenmoor-validate.exe" \
+        wine_run "$arch" "$ROOT/build/$arch/tests/conformance/quenmoor-validate.exe" \
             --log "$(wine_path "${dll%.dll}-validate.txt")" "$(wine_path "$dll")" || result=1
         step_result "the validator on the SDK's $arch build of $(basename "$dll")" $result ||
             status=1

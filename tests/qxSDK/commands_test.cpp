@@ -584,20 +584,6 @@ TEST_F(PluginTest, EditSettingsOpensTheFileInTheEditor)
     }
 }
 
-// The host's own way of starting a program; under load Wine now and then fails to start one,
-// so it is tried again.
-static BOOL executeWithShellRetried(HWND owner, const char *verb, const char *program,
-                                    const char *arguments, const char *directory, int show)
-{
-    for (int attempt = 0; attempt < 3; attempt++) {
-        if (attempt)
-            Sleep(200);
-        if (hostExecuteWithShell(owner, verb, program, arguments, directory, show))
-            return TRUE;
-    }
-    return FALSE;
-}
-
 // A real editor started for "Edit Settings" gets the settings file as its one argument,
 // whatever spaces or signs the folders' names hold.
 TEST_F(PluginTest, EditSettingsHandsTheEditorThePathAsOneArgument)
@@ -613,7 +599,7 @@ TEST_F(PluginTest, EditSettingsHandsTheEditorThePathAsOneArgument)
         snprintf(rig.options.settingsFolder, sizeof rig.options.settingsFolder, "%s",
                  rig.settingsFolder.c_str());
         snprintf(rig.options.editor, sizeof rig.options.editor, "%s", editor.c_str());
-        rig.options.executeAction = executeWithShellRetried;
+        rig.options.executeAction = hostExecuteWithShell;
         rig.options.tessik = false;
         const std::string record = testPath("editor-" + std::to_string(++number) + ".txt");
         SetEnvironmentVariableA("QX_EDITOR_RECORD", record.c_str());

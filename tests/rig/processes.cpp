@@ -58,15 +58,8 @@ bool startProcess(const std::wstring &commandLine, HANDLE input, HANDLE output, 
     }
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
-    // Under load Wine now and then fails to start a process (ERROR_INTERNAL_ERROR): try again.
-    BOOL started = FALSE;
-    for (int attempt = 0; attempt < 3 && !started; attempt++) {
-        if (attempt)
-            Sleep(200);
-        started = CreateProcessW(NULL, line.data(), NULL, NULL, handOver,
-                                 creationFlags | CREATE_SUSPENDED, NULL, NULL, &startup, process);
-    }
-    if (!started)
+    if (!CreateProcessW(NULL, line.data(), NULL, NULL, handOver, creationFlags | CREATE_SUSPENDED,
+                        NULL, NULL, &startup, process))
         return false;
     // In the job before it runs, so that whatever it starts is in the job too. A child of a
     // process that is itself in such a job is in that one already, which ends it as well.
