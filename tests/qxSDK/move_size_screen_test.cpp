@@ -147,6 +147,11 @@ bool awaitInput(HANDLE event, const std::string &what)
     return false;
 }
 
+// How long the input thread waits for a move: the move loop takes the first move of a drag now
+// and then another way than the hook sees, so a move not seen in this time is no lost input
+// (the drag's outcome shows one), and the next step goes on.
+const DWORD MOVE_BOUND_MS = 1000;
+
 // Sends a mouse event at the screen point at and waits until this thread has taken message
 // from its queue. A move to where the pointer is already makes no message; the pumping
 // thread answering a WM_NULL stands for it.
@@ -167,6 +172,10 @@ void mouseTaken(const InputRun *run, POINT at, DWORD flags, UINT message, const 
     takenX = at.x;
     takenY = at.y;
     sendMouseAt(at.x, at.y, flags);
+    if (message == WM_MOUSEMOVE) {
+        WaitForSingleObject(takenEvent, MOVE_BOUND_MS);
+        return;
+    }
     char text[96];
     snprintf(text, sizeof text, "the window's thread to take the %s at (%d, %d)", what,
              (int)at.x, (int)at.y);
