@@ -290,8 +290,10 @@ in_xvfb() (
     trap 'kill "$server" 2>/dev/null; rm -f "$number"' EXIT
     trap 'exit 130' INT TERM
     display=""
-    for ((i = 0; i < 300; i++)); do # Xvfb writes the number once it takes connections
-        display=$(cat "$number" 2>/dev/null)
+    # Xvfb writes the number once it takes connections. The file may not be there yet either
+    # (the redirection is Xvfb's own process's, which may not have run): that is no failure.
+    for ((i = 0; i < 300; i++)); do
+        display=$(cat "$number" 2>/dev/null) || display=""
         [ -n "$display" ] && break
         kill -0 "$server" 2>/dev/null || break
         sleep 0.1
@@ -324,6 +326,10 @@ step_result() { # WHAT STATUS
     if [ "$2" -eq 0 ]; then echo "step passed: $1"; else echo "step failed: $1"; fi
     return "$2"
 }
+# A failure the summary counts, found after the fact (a lane or a part that ended early).
+step_failed() { # WHAT
+    echo "step failed: $1"
+}
 
 # The author kit's proof (scripts/kit.sh) and the SDK's (scripts/sdk.sh): each built, then run.
 run_kit_proof() {
@@ -345,7 +351,7 @@ run_sdk_proof() {
 # LOGS/PART.log: each architecture's tests (the native ones with x86's), half the jobs each;
 # unless ONLY (a ctest pattern) narrows the run to some tests, the kit's proof and the SDK's.
 run_all_tests() { # LOGS [ONLY]
-    local logs=$1 only=${2:-} jobs half status=0 part pids=() parts=()
+    local logs=$1 only=${2:-} jobs half status=0 part ended pids=() parts=()
     jobs=$(qx_jobs) || return 1
     half=$(((jobs + 1) / 2))
     if [ -n "$only" ]; then
@@ -367,13 +373,15 @@ run_all_tests() { # LOGS [ONLY]
     # A part that ended with a failure that neither ctest nor a step of it reports is a
     # failure of its own.
     for part in "${!pids[@]}"; do
-        if wait "${pids[$part]}"; then
+        ended=0
+        wait "${pids[$part]}" || ended=$?
+        if [ $ended -eq 0 ]; then
             say "${parts[$part]}: done"
         else
             say "${parts[$part]}: failed"
             status=1
             grep -q '^The following tests FAILED:\|^step failed: ' "$logs/${parts[$part]}.log" ||
-                step_result "${parts[$part]} ended with a failure (build/test-logs/${parts[$part]}.log)" 1 \
+                step_failed "${parts[$part]} ended with status $ended (build/test-logs/${parts[$part]}.log)" \
                     >>"$logs/${parts[$part]}.log"
         fi
     done
@@ -534,7 +542,7 @@ cmd_test() {
             fi
         done
     fi
-    local lanes lane status=0 logs=$ROOT/build/test-logs pids=() log
+    local lanes lane status=0 logs=$ROOT/build/test-logs pids=() log ended
     lanes=$(screen_lanes) || return 1
     need_prefix && need_prefix "$DESKTOP_PREFIX" "$DESKTOP_SIZE" || return 1
     for ((lane = 0; lane < lanes; lane++)); do
@@ -564,19 +572,21 @@ cmd_test() {
     # say) is a failure of its own, and so is one that did not run all its tests.
     for lane in "${!pids[@]}"; do
         log=$logs/lane$lane.log
-        if ! wait "${pids[$lane]}"; then
+        ended=0
+        wait "${pids[$lane]}" || ended=$?
+        if [ $ended -ne 0 ]; then
             status=1
             grep -q '^The following tests FAILED:' "$log" ||
-                step_result "lane $lane ended with a failure (build/test-logs/lane$lane.log)" 1 >>"$log"
+                step_failed "lane $lane ended with status $ended (build/test-logs/lane$lane.log)" >>"$log"
         fi
         for arch in "${ARCHES[@]}"; do
             [ -s "$logs/lane$lane-$arch.tests" ] || continue
             grep -q "^== testing $arch on the screen, lane $lane\$" "$log" && continue
             status=1
-            step_result "lane $lane ran none of its $arch tests" 1 >>"$log"
+            step_failed "lane $lane ran none of its $arch tests" >>"$log"
         done
     done
-    screen_costs_update "$logs"
+    screen_costs_update "$logs" || say "the lanes' times were not kept; the next run deals by older ones"
     local parts=()
     for log in x86 x64 kit sdk lane{0..99}; do
         [ -f "$logs/$log.log" ] && parts+=("$logs/$log.log")
