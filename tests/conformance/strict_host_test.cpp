@@ -167,6 +167,24 @@ __attribute__((noinline)) static void overwriteStack(void)
         junk[i] = (char)0xA5;
 }
 
+// Where a subscription the keeping procedure never saw went: seen once and never since, so a
+// failure says what the host, the plug-in and the window had.
+static std::string subscriptionsMissed(HWND host)
+{
+    std::string text = "the host's own procedure took " +
+                       std::to_string(hostMessagesOf(HOST_RECEIVER_MAIN, HOST_MSG_SUBSCRIBE)) +
+                       "; the plug-in sent it to";
+    for (const SequenceRow &row : pluginCalls.log)
+        if (row.name == "SendMessageA" && row.b == HOST_MSG_SUBSCRIBE)
+            text += row.a == (INT_PTR)host ? " the host window" : " another window";
+    text += (WNDPROC)GetWindowLongPtrA(host, GWLP_WNDPROC) == keepingHostProc
+                ? "; the keeping procedure is in place"
+                : "; the keeping procedure is no longer in place";
+    for (const std::string &fault : keptListFaults)
+        text += "; " + fault;
+    return text;
+}
+
 TEST_F(Conformance, TheSubscriptionListStaysValidInAHostThatKeepsIt)
 {
     startHost();
@@ -178,7 +196,7 @@ TEST_F(Conformance, TheSubscriptionListStaysValidInAHostThatKeepsIt)
     ASSERT_NE(hostProc, (WNDPROC)NULL);
 
     ASSERT_EQ(startPlugin(), 0);
-    EXPECT_FALSE(kept.empty()) << "the plug-in subscribed to nothing";
+    EXPECT_FALSE(kept.empty()) << "the plug-in subscribed to nothing: " << subscriptionsMissed(host);
     for (int i = 0; i < 3; i++) {
         overwriteStack();
         checkKeptLists("at a reload");

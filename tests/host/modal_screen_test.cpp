@@ -58,6 +58,7 @@ int windowsOfClass(DWORD process, const char *className)
 }
 
 const char MESSAGE_BOX_CLASS[] = "#32770";
+const char MENU_CLASS[] = "#32768"; // each open popup menu or submenu is a window of it
 
 struct ModalTest : ProgramTest {
     HWND window = NULL;
@@ -119,6 +120,10 @@ TEST_F(ModalTest, MenuClosedByKeysOrAClickOutsideLeavesTheHostRunning)
         pressKey(VK_DOWN);
         pressKey(VK_DOWN);
         pressKey(VK_RETURN);
+        // The keys taken: what closes it then closes a menu with its submenu open.
+        ASSERT_TRUE(waitFor("the Options submenu open", [&] {
+            return windowsOfClass(host.dwProcessId, MENU_CLASS) == 2 || !hostRunning();
+        }));
         for (WORD key : closing.keys)
             pressKey(key);
         if (closing.clickOutside)

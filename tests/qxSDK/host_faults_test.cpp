@@ -497,29 +497,39 @@ TEST_F(PluginTest, SettingsWriteThatFails)
             EXPECT_STREQ(text->text, "changed");
             EXPECT_TRUE(pluginCalls.messageBoxes.empty());
 
+            // What the fault left is checked while it lasts: once it is gone, the store's own
+            // thread may bring the kept settings in at any moment.
             switch (c.fault) {
             case FOLDER_REMOVED:
                 EXPECT_EQ(GetFileAttributesA(rig.settingsFolder.c_str()), INVALID_FILE_ATTRIBUTES)
                     << "the folder was made again";
                 ASSERT_TRUE(makeFolder(rig.settingsFolder));
-                EXPECT_FALSE(fileExists(path));
                 break;
             case FOLDER_AS_FILE:
                 EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-                ASSERT_TRUE(RemoveDirectoryA(path.c_str()));
-                EXPECT_FALSE(fileExists(path));
+                ASSERT_TRUE(RemoveDirectoryA(path.c_str())) << "something was written into it";
                 break;
             case HELD_UNSHARED:
-            case HELD_READ_SHARED:
                 CloseHandle(held);
+                break;
+            case HELD_READ_SHARED:
                 EXPECT_EQ(readSettings(), original);
+                CloseHandle(held);
                 break;
             case FOLDER_AS_TEMPORARY:
-                ASSERT_TRUE(RemoveDirectoryA(temporary.c_str()));
                 EXPECT_EQ(readSettings(), original);
+                ASSERT_TRUE(RemoveDirectoryA(temporary.c_str()));
                 break;
             }
-            EXPECT_FALSE(fileExists(temporary)) << "a temporary file was left behind";
+            // The file is whole at every moment: as it was, or with what was kept.
+            const bool removed = c.fault == FOLDER_REMOVED || c.fault == FOLDER_AS_FILE;
+            std::string now = readSettings(), kept;
+            EXPECT_TRUE(now == (removed ? "" : original) ||
+                        (findSetting(now, "qxsdk.windowText:", &kept) && kept == "changed"))
+                << now;
+            // A try of the store's thread writes its temporary file and renames it; none stays.
+            EXPECT_TRUE(waitFor("no temporary file", [&] { return !fileExists(temporary); }))
+                << "a temporary file was left behind";
 
             hostCommand("@qxSDK.drawBorder false");
             std::string saved;

@@ -36,9 +36,13 @@ void sendMouseAt(int x, int y, DWORD flags)
     SendInput(1, &input, sizeof input);
 }
 
+// Each button event carries the position. A button event without one goes where the system
+// has the cursor when it queues the event, and that need not be where SetCursorPos put it:
+// while another program holds the pointer (a popup menu's loop under Wine), SetCursorPos does
+// not move the real pointer, and anyone's GetCursorPos more than 100 ms later puts the cursor
+// back where that pointer is.
 void clickAt(int x, int y, DWORD down, DWORD up)
 {
-    SetCursorPos(x, y);
-    sendMouseButtons(down);
-    sendMouseButtons(up);
+    sendMouseAt(x, y, down);
+    sendMouseAt(x, y, up);
 }

@@ -11,7 +11,7 @@ void pressKey(WORD key);                      // down, then up
 void sendMouseButtons(DWORD flags);
 // A move to the screen pixel (x, y) with the given button flags.
 void sendMouseAt(int x, int y, DWORD flags);
-// A click at a screen pixel; down and up are the button's events.
+// A click at a screen pixel, wherever the cursor was; down and up are the button's events.
 void clickAt(int x, int y, DWORD down, DWORD up);
 
 #endif
