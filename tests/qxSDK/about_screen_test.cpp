@@ -19,13 +19,8 @@ TEST_F(PluginTest, RealDoubleClickOpensTheAboutBox)
     sendMouseButtons(MOUSEEVENTF_LEFTUP);
     sendMouseButtons(MOUSEEVENTF_LEFTDOWN);
     sendMouseButtons(MOUSEEVENTF_LEFTUP);
-    // The input arrives through the queue: pump until it has been handled (up to 10 s, for a
-    // loaded machine).
-    for (int i = 0; i < 500 && pluginCalls.messageBoxes.empty(); i++) {
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-        pumpMessages();
-    }
-
+    // The input arrives through the queue.
+    EXPECT_TRUE(waitFor("the About box", [] { return !pluginCalls.messageBoxes.empty(); }));
     ASSERT_EQ(pluginCalls.messageBoxes.size(), 1u);
     EXPECT_EQ(pluginCalls.messageBoxes[0].caption, "About");
     EXPECT_EQ(pluginCalls.messageBoxes[0].owner, (HWND)NULL);

@@ -4,16 +4,22 @@
 //
 // What injected input needs under Wine and Xvfb:
 // - The move loop runs inside the window procedure of this thread, so the input comes from a
-//   second thread, which waits for WM_ENTERSIZEMOVE before it moves the mouse.
+//   second thread, which waits for WM_ENTERSIZEMOVE before it moves the mouse, and after each
+//   move or button for this thread to have taken it from its queue.
 // - When the pointer enters one of Wine's X windows, or a window takes the X focus, Wine makes
 //   its key state agree with the X server's, whose Ctrl and Alt are up: a key injected just
 //   before that is released again without a message. So the window is activated and the pointer
-//   put on it first, and the keys are pressed once that has settled.
+//   put on it first, and the keys are pressed once this thread has taken that move and the X
+//   events it caused have had a moment to arrive (settle); a press that still came without its
+//   keys is made again.
 // - Input goes to the X window under the pointer, the loop's capture notwithstanding: a drag
 //   keeps the pointer on the window, and starts only where no other window covers it.
 // - Tests without the display lock run meanwhile, and a window they activate takes the X focus:
 //   that lets go of the injected keys and ends a running loop. A press that arrived without its
 //   keys is made again, and a drag whose loop was ended that way is done again.
+// - Two presses close together in place and time make a double-click (the class asks for
+//   them), which opens the About box: a press that would fall inside the double-click rectangle
+//   of the last one is made beside it, and the drag that follows it moves by as much.
 #include "input.h"
 #include "plugin_fixture.h"
 
@@ -26,10 +32,11 @@ namespace {
 
 // ---- Injected input ------------------------------------------------------------------------
 
-// PRESS holds the run's keys and presses the button; RELEASE lets go of both. ESCAPE lets go of
-// the keys (with Alt down Escape would be a system key, which the loop ignores) and presses
-// Escape, with the button still down.
-enum StepKind { MOVE_TO, SETTLE, PRESS, AWAIT_LOOP, ESCAPE, RELEASE };
+// MOVE_TO moves the mouse and waits for this thread to take the move. PRESS holds the run's
+// keys and presses the button; RELEASE lets go of both and waits for the button's release to be
+// taken. ESCAPE lets go of the keys (with Alt down Escape would be a system key, which the loop
+// ignores) and presses Escape, with the button still down, and waits for the loop to end.
+enum StepKind { MOVE_TO, PRESS, AWAIT_LOOP, ESCAPE, RELEASE };
 
 struct InputStep {
     StepKind kind;
@@ -53,12 +60,22 @@ struct InputSeen {
     bool pressTaken;      // a press arrived with its keys held
     bool loopAwaited;     // AWAIT_LOOP saw the loop start
     bool loopCancelled;   // the loop did not end with the button: Escape ended it
+    std::string lost;     // the first input this thread did not take in time, empty when none
 };
+
+// How long the input thread waits for this thread to take one input, or for the loop to start
+// or end: far more than a loaded machine takes; running out means the input was lost.
+const DWORD INPUT_BOUND_MS = 10000;
 
 InputSeen seen;
 std::vector<WORD> heldKeys;
 HANDLE pressEvent, loopEnteredEvent, loopExitedEvent;
-DWORD lastPress;   // GetTickCount of the last button press
+// The mouse message the input thread waits for this thread to take, at that screen point
+// (a button's; a move's may have been merged with another).
+HANDLE takenEvent;
+volatile UINT takenMessage;
+volatile LONG takenX, takenY;
+POINT lastPress = { -10000, -10000 };   // where the last press was made, over all runs
 
 LRESULT CALLBACK watchLoop(int code, WPARAM wParam, LPARAM lParam)
 {
@@ -81,22 +98,34 @@ LRESULT CALLBACK watchLoop(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-// Reading the keys here, just before the plug-in does, gives it the same answer.
-LRESULT CALLBACK watchPress(int code, WPARAM wParam, LPARAM lParam)
+// Sees every message this thread takes from its queue, in the move loop too. Reading the keys
+// here, just before the plug-in does, gives it the same answer.
+LRESULT CALLBACK watchTaken(int code, WPARAM wParam, LPARAM lParam)
 {
     const MSG *message = (const MSG *)lParam;
-    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == WM_LBUTTONDOWN) {
-        seen.pressHeldKeys = true;
-        for (WORD key : heldKeys)
-            seen.pressHeldKeys = seen.pressHeldKeys && (GetAsyncKeyState(key) & 0x8000);
-        seen.pressMark = pluginCalls.log.size();
-        SetEvent(pressEvent);
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        if (message->message == WM_LBUTTONDOWN) {
+            seen.pressHeldKeys = true;
+            for (WORD key : heldKeys)
+                seen.pressHeldKeys = seen.pressHeldKeys && (GetAsyncKeyState(key) & 0x8000);
+            seen.pressMark = pluginCalls.log.size();
+            SetEvent(pressEvent);
+        }
+        // Moves are merged in the queue, with the X server's own among them: any move taken
+        // after ours was sent holds ours.
+        if (message->message == takenMessage &&
+            (message->message == WM_MOUSEMOVE ||
+             (message->pt.x == takenX && message->pt.y == takenY)))
+            SetEvent(takenEvent);
     }
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-// Lets the pumping thread take in what the last input caused (X events included): a pause,
-// then a message it must answer.
+// Lets the X events that the last input made the X server send (the pointer entering a window,
+// the focus moving) reach this thread before the keys go down. No message marks their arrival,
+// so this is the one pause of the input: a short one, then a message the pumping thread must
+// answer; when it was too short for a loaded machine the press comes without its keys and is
+// made again (press).
 void settle(HWND window)
 {
     for (int i = 0; i < 2; i++) {
@@ -106,64 +135,138 @@ void settle(HWND window)
     }
 }
 
+// On the input thread: waits up to INPUT_BOUND_MS for event. Once an input is lost the run is
+// spoiled: later waits are not made, and the first loss is what the run reports.
+bool awaitInput(HANDLE event, const std::string &what)
+{
+    if (!seen.lost.empty())
+        return false;
+    if (WaitForSingleObject(event, INPUT_BOUND_MS) == WAIT_OBJECT_0)
+        return true;
+    seen.lost = "waited " + std::to_string(INPUT_BOUND_MS / 1000) + " s for " + what;
+    return false;
+}
+
+// How long the input thread waits for a move: the move loop takes the first move of a drag now
+// and then another way than the hook sees, so a move not seen in this time is no lost input
+// (the drag's outcome shows one), and the next step goes on.
+const DWORD MOVE_BOUND_MS = 1000;
+
+// Sends a mouse event at the screen point at and waits until this thread has taken message
+// from its queue. A move to where the pointer is already makes no message; the pumping
+// thread answering a WM_NULL stands for it.
+void mouseTaken(const InputRun *run, POINT at, DWORD flags, UINT message, const char *what)
+{
+    POINT now = {};
+    if (message == WM_MOUSEMOVE && GetCursorPos(&now) && now.x == at.x && now.y == at.y) {
+        sendMouseAt(at.x, at.y, flags);
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutA(run->window, WM_NULL, 0, 0, SMTO_NORMAL, INPUT_BOUND_MS,
+                                 &answer) &&
+            seen.lost.empty())
+            seen.lost = "the window's thread to answer WM_NULL";
+        return;
+    }
+    ResetEvent(takenEvent);
+    takenMessage = message;
+    takenX = at.x;
+    takenY = at.y;
+    sendMouseAt(at.x, at.y, flags);
+    if (message == WM_MOUSEMOVE) {
+        WaitForSingleObject(takenEvent, MOVE_BOUND_MS);
+        return;
+    }
+    char text[96];
+    snprintf(text, sizeof text, "the window's thread to take the %s at (%d, %d)", what,
+             (int)at.x, (int)at.y);
+    awaitInput(takenEvent, text);
+}
+
 void release(const InputRun *run, POINT at)
 {
-    sendMouseAt(at.x, at.y, MOUSEEVENTF_LEFTUP);
+    mouseTaken(run, at, MOUSEEVENTF_LEFTUP, WM_LBUTTONUP, "button's release");
     for (size_t i = run->keys.size(); i-- > 0;)
         sendKey(run->keys[i], true);
 }
 
-// Holds the keys and presses the button at at. Another Wine process may resynchronise the key
-// state with the X server's at any moment and so let go of the keys: a press that arrived
-// without them is undone (the pumping thread drops what it posted) and made again.
-void press(InputRun *run, POINT at)
+// Where a press meant for at is made: at, or beside it, towards the window's middle, when at
+// is inside the double-click rectangle of the last press. Of the two, one is always outside.
+POINT pressPoint(const InputRun *run, POINT at)
 {
-    for (int attempt = 0; attempt < 8; attempt++) {
-        if (attempt > 0) {
-            release(run, at);
-            settle(run->window);
-            Sleep(GetDoubleClickTime() + 100);   // not a double-click with the last press
-        }
+    const int width = GetSystemMetrics(SM_CXDOUBLECLK), height = GetSystemMetrics(SM_CYDOUBLECLK);
+    if (2 * labs(at.x - lastPress.x) >= width || 2 * labs(at.y - lastPress.y) >= height)
+        return at;
+    RECT rect = windowRect(run->window);
+    return { at.x < (rect.left + rect.right) / 2 ? at.x + width : at.x - width, at.y };
+}
+
+// Holds the keys and presses the button at at, or beside it (pressPoint); answers how far
+// beside. Wine resynchronises the key state with the X server's when the X events of a pointer
+// that entered a window, or of a focus that changed, reach it, some time after the input that
+// caused them, and another Wine process may make it do so at any moment: a press that arrived
+// without its keys is undone (the pumping thread drops what it posted) and made again, until
+// one arrives with them.
+POINT press(InputRun *run, POINT at)
+{
+    POINT made = at;
+    const DWORD start = GetTickCount();
+    for (int attempt = 0; seen.lost.empty(); attempt++) {
+        if (attempt > 0 && GetTickCount() - start >= INPUT_BOUND_MS)
+            break;
+        if (attempt > 0)
+            release(run, made);
+        POINT next = pressPoint(run, at);
+        // The pointer goes there first: its X events, which would let go of the keys, come
+        // before the keys.
+        if (next.x != made.x || next.y != made.y)
+            mouseTaken(run, next, 0, WM_MOUSEMOVE, "move beside the last press");
+        made = next;
+        settle(run->window);
         ResetEvent(pressEvent);
         for (WORD key : run->keys)
             sendKey(key, false);
-        sendMouseAt(at.x, at.y, MOUSEEVENTF_LEFTDOWN);
-        lastPress = GetTickCount();
-        // The guard only keeps lost input from hanging the test; the outcome is checked.
-        seen.pressTaken = WaitForSingleObject(pressEvent, 5000) == WAIT_OBJECT_0 &&
+        sendMouseAt(made.x, made.y, MOUSEEVENTF_LEFTDOWN);
+        lastPress = made;
+        // Lost input ends the run; the keys are checked.
+        seen.pressTaken = awaitInput(pressEvent, "the window's thread to take the press") &&
                           seen.pressHeldKeys;
         if (seen.pressTaken)
-            return;
+            break;
     }
+    return { made.x - at.x, made.y - at.y };
 }
 
 DWORD WINAPI injectInput(void *parameter)
 {
     InputRun *run = (InputRun *)parameter;
     POINT at = { 0, 0 };
+    POINT beside = { 0, 0 };   // how far the press was made beside its point, the drag moves too
     for (const InputStep &step : run->steps) {
         switch (step.kind) {
         case MOVE_TO:
-            at = { step.x, step.y };
-            sendMouseAt(at.x, at.y, 0);
-            Sleep(5);
+            at = { step.x + beside.x, step.y + beside.y };
+            mouseTaken(run, at, 0, WM_MOUSEMOVE, "move");
             break;
-        case SETTLE:  settle(run->window); break;
-        case PRESS:   press(run, at); break;
+        case PRESS:
+            beside = press(run, at);
+            at = { at.x + beside.x, at.y + beside.y };
+            break;
         case RELEASE: release(run, at); break;
         case ESCAPE:
             for (size_t i = run->keys.size(); i-- > 0;)
                 sendKey(run->keys[i], true);
             sendKey(VK_ESCAPE, false);
             sendKey(VK_ESCAPE, true);
+            awaitInput(loopExitedEvent, "the loop to end on Escape");
             break;
         case AWAIT_LOOP:
-            seen.loopAwaited = WaitForSingleObject(loopEnteredEvent, 5000) == WAIT_OBJECT_0;
+            seen.loopAwaited = awaitInput(loopEnteredEvent, "the move loop to start");
             break;
         }
     }
     // A loop still running once the button is up would hold the test forever.
-    if (seen.loopAwaited && WaitForSingleObject(loopExitedEvent, 5000) != WAIT_OBJECT_0) {
+    if (seen.loopAwaited &&
+        WaitForSingleObject(loopExitedEvent, INPUT_BOUND_MS) != WAIT_OBJECT_0) {
         PostMessageA(run->window, WM_KEYDOWN, VK_ESCAPE, 0);
         seen.loopCancelled = true;
     }
@@ -182,29 +285,23 @@ InputSeen runInput(HWND window, const std::vector<WORD> &keys,
     pressEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
     loopEnteredEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
     loopExitedEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
-    // Two presses in the same place within the double-click time would make a double-click.
-    DWORD sincePress = GetTickCount() - lastPress;
-    if (lastPress && sincePress < GetDoubleClickTime() + 100)
-        Sleep(GetDoubleClickTime() + 100 - sincePress);
+    takenEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
     HHOOK loopHook = SetWindowsHookExA(WH_CALLWNDPROC, watchLoop, NULL, GetCurrentThreadId());
-    HHOOK pressHook = SetWindowsHookExA(WH_GETMESSAGE, watchPress, NULL, GetCurrentThreadId());
-    EXPECT_TRUE(loopHook && pressHook);
+    HHOOK takenHook = SetWindowsHookExA(WH_GETMESSAGE, watchTaken, NULL, GetCurrentThreadId());
+    EXPECT_TRUE(loopHook && takenHook);
     // A click would activate the window and resynchronise the keys: activate it beforehand.
     SetForegroundWindow(GetAncestor(window, GA_ROOT));
     // Tests without the display lock may show their windows anywhere for a moment.
     if (!steps.empty() && steps[0].kind == MOVE_TO) {
         POINT first = { steps[0].x, steps[0].y };
-        for (int i = 0; i < 100 && WindowFromPoint(first) != window; i++) {
-            pumpMessages();
-            Sleep(50);
-        }
-        EXPECT_EQ(WindowFromPoint(first), window) << "another window covers the window";
+        EXPECT_TRUE(waitFor("no other window to cover the window",
+                            [&] { return WindowFromPoint(first) == window; }, 5000));
     }
 
     InputRun run = { steps, keys, window };
     HANDLE thread = CreateThread(NULL, 0, injectInput, &run, 0, NULL);
     EXPECT_NE(thread, (HANDLE)NULL);
-    for (int round = 0; thread && round < 1200; round++) {
+    for (DWORD start = GetTickCount(); thread && GetTickCount() - start < 60000;) {
         DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT);
         MSG message;
         while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
@@ -223,12 +320,13 @@ InputSeen runInput(HWND window, const std::vector<WORD> &keys,
         CloseHandle(thread);
     }
     pumpMessages();
-    UnhookWindowsHookEx(pressHook);
+    UnhookWindowsHookEx(takenHook);
     UnhookWindowsHookEx(loopHook);
     CloseHandle(pressEvent);
     CloseHandle(loopEnteredEvent);
     CloseHandle(loopExitedEvent);
-    pressEvent = loopEnteredEvent = loopExitedEvent = NULL;
+    CloseHandle(takenEvent);
+    pressEvent = loopEnteredEvent = loopExitedEvent = takenEvent = NULL;
 
     return seen;
 }
@@ -242,6 +340,7 @@ bool disturbed(const InputSeen &outcome)
 
 void expectInputTaken(const InputSeen &outcome, bool loop)
 {
+    EXPECT_EQ(outcome.lost, "") << "input the window's thread never took";
     EXPECT_TRUE(outcome.pressTaken) << "every press arrived without its keys held";
     if (loop) {
         EXPECT_TRUE(outcome.loopAwaited) << "the move loop did not start";
@@ -264,26 +363,21 @@ InputStep step(StepKind kind)
 // before the release.
 std::vector<InputStep> dragSteps(POINT from, POINT to, bool escape = false)
 {
-    std::vector<InputStep> steps = { moveTo(from), step(SETTLE), step(PRESS), step(AWAIT_LOOP) };
+    std::vector<InputStep> steps = { moveTo(from), step(PRESS), step(AWAIT_LOOP) };
     const int parts = 10;
     for (int i = 1; i <= parts; i++)
         steps.push_back(moveTo({ from.x + (to.x - from.x) * i / parts,
                                  from.y + (to.y - from.y) * i / parts }));
-    steps.push_back(step(SETTLE));
-    if (escape) {
+    if (escape)
         steps.push_back(step(ESCAPE));
-        steps.push_back(step(SETTLE));
-    }
     steps.push_back(step(RELEASE));
-    steps.push_back(step(SETTLE));
     return steps;
 }
 
 // Press at point and release.
 std::vector<InputStep> clickSteps(POINT point)
 {
-    return { moveTo(point), step(SETTLE), step(PRESS), step(SETTLE), step(RELEASE),
-             step(SETTLE) };
+    return { moveTo(point), step(PRESS), step(RELEASE) };
 }
 
 POINT centreOf(HWND window)

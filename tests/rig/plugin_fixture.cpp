@@ -365,12 +365,8 @@ LRESULT commandFromAnotherThread(HWND window, LPARAM text, bool throughHost)
     EXPECT_NE(thread, (HANDLE)NULL);
     if (!thread)
         return -1;
-    DWORD start = GetTickCount();
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT | QS_SENDMESSAGE) !=
-               WAIT_OBJECT_0 &&
-           GetTickCount() - start < 20000)
-        pumpMessages();
-    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the sending thread hangs";
+    EXPECT_TRUE(waitFor("the sending thread to end",
+                        [&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 20000));
     CloseHandle(thread);
     pumpMessages();
     return send.result;
