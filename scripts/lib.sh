@@ -331,20 +331,13 @@ step_failed() { # WHAT
     echo "step failed: $1"
 }
 
-# The author kit's proof (scripts/kit.sh) and the SDK's (scripts/sdk.sh): each built, then run.
-run_kit_proof() {
+# A proof of the suite's that is built, then run: the author kit's (scripts/kit.sh) or the
+# SDK's (scripts/sdk.sh). Its build counts as a step of its own.
+run_proof() { # PREPARE RUN WHAT-IS-BUILT
     local status=0
-    kit_prepare || status=$?
-    step_result "the author kit's build (./run new $KIT_PLUGIN, its builds, its zips)" $status ||
-        return 1
-    kit_conformance || return 1
-}
-run_sdk_proof() {
-    local status=0
-    sdk_prepare || status=$?
-    step_result "the SDK's build (unpacked, its example built, its import libraries)" $status ||
-        return 1
-    sdk_conformance || return 1
+    "$1" || status=$?
+    step_result "$3" $status || return 1
+    "$2" || return 1
 }
 
 # The suite but the screen tests, in parts that run at once, each with its output in
@@ -364,9 +357,11 @@ run_all_tests() { # LOGS [ONLY]
         pids+=($!) parts+=(x86)
         run_ctest x64 "$half" >"$logs/x64.log" 2>&1 &
         pids+=($!) parts+=(x64)
-        run_kit_proof >"$logs/kit.log" 2>&1 &
+        run_proof kit_prepare kit_conformance \
+            "the author kit's build (./run new $KIT_PLUGIN, its builds, its zips)" >"$logs/kit.log" 2>&1 &
         pids+=($!) parts+=(kit)
-        run_sdk_proof >"$logs/sdk.log" 2>&1 &
+        run_proof sdk_prepare sdk_conformance \
+            "the SDK's build (unpacked, its example built, its import libraries)" >"$logs/sdk.log" 2>&1 &
         pids+=($!) parts+=(sdk)
     fi
     say "at once: ${parts[*]} (build/test-logs/PART.log)"

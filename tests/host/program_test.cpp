@@ -3,7 +3,6 @@
 #include "helper_process.h"
 #include "program_fixture.h"
 
-#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -183,15 +182,8 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
     ASSERT_EQ(quitHostProgram(), 0);
 
     std::vector<SequenceRow> calls;
-    for (const std::string &line : splitLines(beyondRunningLines(readFile(hostOutput)))) {
-        size_t open = line.find('(');
-        bool wellFormed = open != std::string::npos && open > 0 &&
-                          (line.back() == ')' || line.find(") -> ") != std::string::npos);
-        for (size_t i = 0; wellFormed && i < open; i++)
-            wellFormed = isalpha((unsigned char)line[i]) != 0;
-        EXPECT_TRUE(wellFormed) << "not a trace line: " << line;
-        calls.push_back({ line.substr(0, open), 0, 0, 0, "", 0 });
-    }
+    for (const std::string &function : tracedCalls(readFile(hostOutput)))
+        calls.push_back({ function, 0, 0, 0, "", 0 });
     const char *expected[] = {
         // start: the settings, then the window placed
         "GetQXWnd", "FindRCFile", "ReadString", "ReadBool", "ReadInt",

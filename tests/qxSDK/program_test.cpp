@@ -2,7 +2,6 @@
 // reads back after a restart, and the host calls it makes, as the host's --trace prints them.
 #include "program_fixture.h"
 
-#include <ctype.h>
 
 TEST_F(ProgramTest, EverySettingACommandChangesIsThereAfterARestart)
 {
@@ -52,17 +51,9 @@ TEST_F(ProgramTest, TracePrintsOneLinePerHostCall)
     // Paints come as often as the system asks (perhaps not at all before the quit): they are
     // kept out of the sequence.
     std::vector<SequenceRow> calls;
-    for (const std::string &line : splitLines(beyondRunningLines(readFile(hostOutput)))) {
-        size_t open = line.find('(');
-        bool wellFormed = open != std::string::npos && open > 0 &&
-                          (line.back() == ')' || line.find(") -> ") != std::string::npos);
-        for (size_t i = 0; wellFormed && i < open; i++)
-            wellFormed = isalpha((unsigned char)line[i]) != 0;
-        EXPECT_TRUE(wellFormed) << "not a trace line: " << line;
-        std::string function = line.substr(0, open);
+    for (const std::string &function : tracedCalls(readFile(hostOutput)))
         if (function != "MakeStyleGradient")
             calls.push_back({ function, 0, 0, 0, "", 0 });
-    }
     const char *expected[] = {
         // start
         "GetQXWnd", "GetQXVersion", "FindRCFile",

@@ -7,8 +7,12 @@
 #include "plugin_fixture.h"
 #include "processes.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 inline std::string programPath(void)
 {
@@ -186,6 +190,23 @@ inline std::string tracedReadValue(const std::string &trace, const std::string &
         return arrow == std::string::npos ? "?" : line.substr(arrow + 5);
     }
     return "<not read>";
+}
+
+// The host functions a --trace output names, one a line, in order, beyond the running lines;
+// a line that is no "Function(arguments)" or "Function(arguments) -> answer" fails the test.
+inline std::vector<std::string> tracedCalls(const std::string &output)
+{
+    std::vector<std::string> calls;
+    for (const std::string &line : splitLines(beyondRunningLines(output))) {
+        size_t open = line.find('(');
+        bool wellFormed = open != std::string::npos && open > 0 &&
+                          (line.back() == ')' || line.find(") -> ") != std::string::npos);
+        for (size_t i = 0; wellFormed && i < open; i++)
+            wellFormed = isalpha((unsigned char)line[i]) != 0;
+        EXPECT_TRUE(wellFormed) << "not a trace line: " << line;
+        calls.push_back(line.substr(0, open));
+    }
+    return calls;
 }
 
 #endif
